@@ -1,0 +1,47 @@
+# Sourced by the scripts that run Windows programs: starts a private Xvfb display and a
+# private, persistent wineserver on a new Wine prefix, and stops both on exit.
+#   wine_session_start <prefix folder>
+# Every wine command of the session, wineboot included, runs with DISPLAY set, since a
+# wineserver first started without a display leaves later windows hanging.
+
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -n "${WINE_SESSION_XVFB_PID:-}" ]; then
+        kill "$WINE_SESSION_XVFB_PID" >/dev/null 2>&1 || true
+        wait "$WINE_SESSION_XVFB_PID" 2>/dev/null || true
+        WINE_SESSION_XVFB_PID=""
+    fi
+}
+
+wine_session_start() {
+    local prefix=$1
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    export WINEPREFIX="$prefix"
+    export WINEARCH=win64
+    export WINEDEBUG=-all
+    # No Mono or Gecko installers: they would ask with a window during wineboot.
+    export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp 7>"$fdfile" >/dev/null 2>&1 &
+    WINE_SESSION_XVFB_PID=$!
+    local n=0
+    while [ ! -s "$fdfile" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n + 1)); done
+    if [ ! -s "$fdfile" ]; then
+        echo "wine-session: Xvfb did not start" >&2
+        rm -f "$fdfile"
+        return 1
+    fi
+    export DISPLAY=":$(head -n 1 "$fdfile")"
+    rm -f "$fdfile"
+    trap wine_session_stop EXIT
+
+    # Helper processes inherit the output of the call that starts them: send it to
+    # files, never to a pipe that somebody waits on.
+    wineserver -p >/dev/null 2>&1
+    wineboot -i >"$prefix.boot.log" 2>&1
+}
