@@ -1,0 +1,188 @@
+#include "TestSupport.h"
+
+#include "App/App.h"
+#include "App/Elevation.h"
+#include "Demo/MyFrame.h"
+
+#include <gtest/gtest.h>
+#include <wx/stdpaths.h>
+#include <wx/toplevel.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const wchar_t ProgramPath[] = L"C:\\Downloads\\Velmora_1_2_DEMO_Setup.exe";
+const wchar_t Usage[] = L"Usage: Velmora_1_2_DEMO_Setup [-s]\n"
+                        L"  -s, --silent\tdisables the GUI\n";
+
+// Stands in for Windows' answers on rights, since Wine reports every process as
+// elevated, and records the restart requests instead of starting anything.
+struct FakeElevation
+{
+    static bool elevated;
+    static int queries;
+    static std::vector<wxString> restarts;
+
+    static bool IsElevated() { queries++; return elevated; }
+    static void Restart(const wxString& path) { restarts.push_back(path); }
+};
+
+bool FakeElevation::elevated = false;
+int FakeElevation::queries = 0;
+std::vector<wxString> FakeElevation::restarts;
+
+class StartUpTest : public testing::Test
+{
+protected:
+    StartUpTest()
+        : m_savedCalls(g_elevationCalls)
+    {
+        g_elevationCalls.isElevated = FakeElevation::IsElevated;
+        g_elevationCalls.restartElevated = FakeElevation::Restart;
+        FakeElevation::queries = 0;
+        FakeElevation::restarts.clear();
+    }
+
+    ~StartUpTest()
+    {
+        g_elevationCalls = m_savedCalls;
+        for ( wxWindow* window : wxTopLevelWindows )
+            window->Destroy();
+        RunIdle();
+    }
+
+    // Runs the program's start-up with this command line after the program's name.
+    bool StartWith(const std::vector<std::wstring>& arguments, bool elevated)
+    {
+        FakeElevation::elevated = elevated;
+        std::vector<std::wstring> words(1, ProgramPath);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<wchar_t*> argv;
+        for ( std::wstring& word : words )
+            argv.push_back(&word[0]);
+        argv.push_back(NULL);
+
+        MyApp& app = static_cast<MyApp&>(*wxTheApp);
+        app.argc = static_cast<int>(words.size());
+        app.argv.Init(app.argc, argv.data());
+        return app.OnInit();
+    }
+
+    static MyFrame* OnlyFrame()
+    {
+        if ( wxTopLevelWindows.size() != 1 )
+            return NULL;
+        return dynamic_cast<MyFrame*>(wxTopLevelWindows.front());
+    }
+
+private:
+    ElevationCalls m_savedCalls;
+};
+
+struct RejectedCase
+{
+    std::vector<std::wstring> arguments;
+    const wchar_t* error;
+};
+
+class RejectedCommandLine : public StartUpTest,
+                            public testing::WithParamInterface<RejectedCase>
+{
+};
+
+TEST_P(RejectedCommandLine, ShowsErrorThenUsageAndEndsWithoutElevationOrWindow)
+{
+    CapturedMessages messages;
+
+    EXPECT_FALSE(StartWith(GetParam().arguments, false));
+
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[0], wxString(GetParam().error) + "\n");
+    EXPECT_EQ(messages.texts[1], wxString(Usage));
+    EXPECT_EQ(FakeElevation::queries, 0);
+    EXPECT_TRUE(FakeElevation::restarts.empty());
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, RejectedCommandLine, testing::Values(
+    RejectedCase{ { L"-x" }, L"Unknown option 'x'" },
+    RejectedCase{ { L"-S" }, L"Unknown option 'S'" },
+    RejectedCase{ { L"-h" }, L"Unknown option 'h'" },
+    RejectedCase{ { L"--SILENT" }, L"Unknown long option 'SILENT'" },
+    RejectedCase{ { L"--help" }, L"Unknown long option 'help'" },
+    RejectedCase{ { L"/s" }, L"Unexpected parameter '/s'" },
+    RejectedCase{ { L"/?" }, L"Unexpected parameter '/?'" },
+    RejectedCase{ { L"setup.ini" }, L"Unexpected parameter 'setup.ini'" },
+    RejectedCase{ { L"-s", L"more" }, L"Unexpected parameter 'more'" },
+    RejectedCase{ { L"--silent=1" }, L"Unexpected characters following option 'silent'." },
+    RejectedCase{ { L"-" }, L"Unexpected parameter '-'" },
+    RejectedCase{ { L"--", L"-s" }, L"Unexpected parameter '-s'" }));
+
+struct AcceptedCase
+{
+    std::vector<std::wstring> arguments;
+    bool silent;
+};
+
+class AcceptedCommandLine : public StartUpTest,
+                            public testing::WithParamInterface<AcceptedCase>
+{
+};
+
+TEST_P(AcceptedCommandLine, NotElevatedRequestsOneRestartOfItselfAndShowsNothing)
+{
+    CapturedMessages messages;
+
+    EXPECT_FALSE(StartWith(GetParam().arguments, false));
+
+    EXPECT_EQ(FakeElevation::queries, 1);
+    ASSERT_EQ(FakeElevation::restarts.size(), 1u);
+    EXPECT_EQ(FakeElevation::restarts[0], wxStandardPaths::Get().GetExecutablePath());
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_P(AcceptedCommandLine, ElevatedShowsTheWizardOrInstallsSilently)
+{
+    CapturedMessages messages;
+    PrepareForInstall();
+
+    EXPECT_TRUE(StartWith(GetParam().arguments, true));
+
+    EXPECT_TRUE(FakeElevation::restarts.empty());
+    EXPECT_TRUE(messages.texts.empty());
+    MyFrame* frame = OnlyFrame();
+    ASSERT_NE(frame, nullptr);
+    if ( GetParam().silent )
+    {
+        EXPECT_FALSE(frame->IsShown());
+        EXPECT_TRUE(PathExists(ModuleFile));
+        RunIdle();  // the closed window goes at the first idle time
+        EXPECT_TRUE(wxTopLevelWindows.empty());
+    }
+    else
+    {
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_EQ(frame->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
+        EXPECT_FALSE(PathExists(BundleFolder));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, AcceptedCommandLine, testing::Values(
+    AcceptedCase{ {}, false },
+    AcceptedCase{ { L"--" }, false },
+    AcceptedCase{ { L"-s" }, true },
+    AcceptedCase{ { L"--silent" }, true },
+    AcceptedCase{ { L"-s", L"-s" }, true },
+    AcceptedCase{ { L"-s", L"--silent" }, true }));
+
+TEST(Elevation, WineReportsThisProcessAsElevated)
+{
+    // The real query, as the shipped program makes it.
+    EXPECT_TRUE(ProcessIsElevated());
+}
+
+} // anonymous namespace
