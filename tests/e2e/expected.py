@@ -1,0 +1,30 @@
+"""What an install must leave behind, written out in full here rather than taken from the
+program, so that a changed byte in the program shows."""
+
+UNINSTALL_SCRIPT = (
+    b'REG DELETE "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall'
+    b'\\Tindrel Velmora 1.2 DEMO" /f\n'
+    b'@RD /S /Q "C:\\Program Files\\Common Files\\VST3\\Velmora_1_2_DEMO.vst3"'
+)
+
+_COMMANDS = [
+    r'REG ADD "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO" /t REG_SZ /v DisplayName /d "Tindrel Velmora 1.2 DEMO" /f',
+    r'REG ADD "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO" /t REG_SZ /v  InstallLocation /d "C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3" /f',
+    r'REG ADD "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO" /t REG_SZ /v  UninstallString /d "\"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3\uninstall.bat\"" /f',
+    r'REG ADD "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO" /t REG_SZ /v  Publisher /d "Tindrel" /f',
+    r'REG ADD "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO" /t REG_SZ /v  DisplayVersion /d "1.2.2" /f',
+]
+REGISTRATION_SCRIPT = (" " + " & ".join(_COMMANDS)).encode("ascii")
+
+BUNDLE_TREE = [
+    "Contents",
+    "Contents/Resources",
+    "Contents/Resources/editor.uidesc",
+    "Contents/x86_64-win",
+    "Contents/x86_64-win/Velmora_1_2_DEMO.vst3",
+    "uninstall.bat",
+]
+
+assert len(UNINSTALL_SCRIPT) == 180 and UNINSTALL_SCRIPT[111:112] == b"\n"
+assert [len(c) for c in _COMMANDS] == [163, 200, 218, 145, 148]
+assert len(REGISTRATION_SCRIPT) == 887
