@@ -68,23 +68,29 @@ def wine(*args, timeout=60):
 
 def start(*args):
     """Starts a Windows program without waiting for it."""
-    log = _log("wine.log")
-    return subprocess.Popen(["wine", *map(str, args)], stdout=log, stderr=log,
-                            stdin=subprocess.DEVNULL)
+    with _log("wine.log") as log:
+        return subprocess.Popen(["wine", *map(str, args)], stdout=log, stderr=log,
+                                stdin=subprocess.DEVNULL)
 
 
-def reg_values(key=KEY):
-    """The values under the key as {name: data}, or None when the key is missing."""
+def reg_entries(key):
+    """The values under the key as {name: (type, data)}, or None when the key is missing."""
     out = subprocess.run(["wine", "reg", "query", key], capture_output=True,
                          stdin=subprocess.DEVNULL, timeout=60)
     if out.returncode != 0:
         return None
-    values = {}
+    entries = {}
     for line in out.stdout.decode("utf-8", "replace").splitlines():
         parts = line.strip().split("    ")
         if len(parts) == 3 and parts[1].startswith("REG_"):
-            values[parts[0]] = parts[2]
-    return values
+            entries[parts[0]] = (parts[1], parts[2])
+    return entries
+
+
+def reg_values(key=KEY):
+    """The values under the key as {name: data}, or None when the key is missing."""
+    entries = reg_entries(key)
+    return None if entries is None else {name: data for name, (_, data) in entries.items()}
 
 
 def wait_until(predicate, timeout=30, step=0.1):
