@@ -95,6 +95,44 @@ class InstallFaults(unittest.TestCase):
         self.assertEqual(w.registration_script().stat().st_mtime_ns, script_time)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
+    def test_wizard_install_failure_can_be_ignored_and_install_pressed_again(self):
+        self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+        w.wait_for_registration()
+        w.reset_machine_registry()
+        ready = self.markers / "held"
+        holder = w.start(w.BUILD / "tests" / "hold_file.exe", drive_c_path(w.MODULE),
+                         drive_c_path(ready), 60)
+        wizard = w.start(w.INSTALLER)
+        try:
+            self.assertTrue(w.wait_until(ready.exists, 30), "the module is not held")
+            window = w.find_windows("^Tindrel Velmora 1.2 DEMO Installation Wizard$", 30)[0]
+            time.sleep(0.5)
+            w.click(window, 400, 365)           # I agree.
+            w.click(window, 410, 405)           # Next
+            time.sleep(0.5)
+            w.click(window, 410, 405)           # Install: the old module cannot be removed
+            boxes = w.find_windows("^Unhandled exception$", 30)
+            self.assertEqual(len(boxes), 1)
+            w.press(boxes[0], "i")              # Ignore
+            self.assertTrue(w.wait_until(
+                lambda: not w.find_windows("^Unhandled exception$", timeout=0), 10))
+            time.sleep(1)
+            self.assertIsNone(wizard.poll())
+            self.assertIsNone(w.reg_values())
+
+            holder.kill()
+            holder.wait()
+            w.click(window, 410, 405)           # Install again, still on the same page
+            self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
+            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+            time.sleep(0.5)
+            w.click(window, 410, 405)           # Close, on the closing page
+            self.assertEqual(wizard.wait(timeout=30), 0)
+        finally:
+            for process in (holder, wizard):
+                if process.poll() is None:
+                    process.kill()
+
     def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
         with TemporaryFolder(r"C:\no such folder\Temp"):
             self.assertEqual(run_expecting_report("-s"), 255)

@@ -120,11 +120,16 @@ def wait_for_command_scripts(timeout=30):
     wait_until(lambda: not command_scripts_running(), timeout)
 
 
-def reset_machine():
-    """No bundle, no uninstall key, no registration script: as before any install."""
+def reset_machine_registry():
+    """No uninstall key, once no registration runs any more."""
     wait_for_command_scripts()
     subprocess.run(["wine", "reg", "delete", KEY, "/f"], capture_output=True,
                    stdin=subprocess.DEVNULL, timeout=60)
+
+
+def reset_machine():
+    """No bundle, no uninstall key, no registration script: as before any install."""
+    reset_machine_registry()
     if BUNDLE.is_symlink() or BUNDLE.is_file():
         BUNDLE.unlink()
     elif BUNDLE.exists():
