@@ -1,0 +1,57 @@
+"""The shipped executable as a file: a static GUI program with our manifest in place of
+the toolkit's, carrying its payload unchanged."""
+
+import re
+import subprocess
+import unittest
+
+import winetest as w
+
+TOOL_PREFIX = "x86_64-w64-mingw32-"
+SUPPORTED_OS = [
+    "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  # Vista
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10
+]
+
+
+def tool(name, *args):
+    return subprocess.run([TOOL_PREFIX + name, *map(str, args)], capture_output=True,
+                          text=True, check=True).stdout
+
+
+class Executable(unittest.TestCase):
+    def test_is_a_gui_program_needing_only_system_libraries(self):
+        headers = tool("objdump", "-p", w.INSTALLER)
+        self.assertRegex(headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
+        dlls = [d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)]
+        self.assertIn("kernel32.dll", dlls)
+        for dll in dlls:
+            self.assertNotRegex(dll, r"^(libstdc\+\+|libgcc|libwinpthread|wx)", dll)
+
+    def test_has_one_manifest_and_it_is_ours(self):
+        resources = tool("windres", "-i", w.INSTALLER, "-O", "rc")
+        manifests = re.findall(r"^\S+ 24 /\* RT_MANIFEST \*/\nBEGIN\n(.*?)^END", resources,
+                               re.M | re.S)
+        self.assertEqual(len(manifests), 1)
+        manifest = manifests[0]
+        self.assertIn('level=""asInvoker""', manifest)
+        for os_id in SUPPORTED_OS:
+            self.assertIn(os_id, manifest)
+        # The toolkit's own manifest would bring in the themed common controls.
+        self.assertNotIn("Microsoft.Windows.Common-Controls", manifest)
+
+    def test_carries_the_payload_unchanged_module_first(self):
+        for exe, module, uidesc in ((w.INSTALLER, w.PAYLOAD_MODULE, w.PAYLOAD_UIDESC),
+                                    (w.SHIPPED_SIZES_INSTALLER, w.SHIPPED_MODULE,
+                                     w.SHIPPED_UIDESC)):
+            with self.subTest(exe=exe.name):
+                image = exe.read_bytes()
+                payload = module.read_bytes() + uidesc.read_bytes()
+                self.assertEqual(image.count(payload), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
