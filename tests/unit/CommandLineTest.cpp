@@ -8,8 +8,13 @@
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <windows.h>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -178,6 +183,31 @@ INSTANTIATE_TEST_SUITE_P(Words, AcceptedCommandLine, testing::Values(
     AcceptedCase{ { L"--silent" }, true },
     AcceptedCase{ { L"-s", L"-s" }, true },
     AcceptedCase{ { L"-s", L"--silent" }, true }));
+
+// The real restart request: the program given, no arguments, a normal window, and a
+// path outside the ANSI code page arrives whole.
+TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
+{
+    const fs::path here = fs::path(wxStandardPaths::Get().GetExecutablePath().ToStdWstring())
+                              .parent_path();
+    ScratchFolder folder(L"Restart \u00c5ngstr\u00f6m \u65e5\u672c");
+    const fs::path program = fs::path(folder.Path()) / L"record_start.exe";
+    fs::copy_file(here / L"record_start.exe", program);
+
+    RestartElevated(program.wstring());
+
+    const fs::path record = program.wstring() + L".start.txt";
+    std::string text;
+    for ( int i = 0; i < 400 && !ReadWholeFile(record.wstring(), text); i++ )
+        Sleep(50);
+    ASSERT_FALSE(text.empty()) << "the program was not started";
+    const wxString lines = wxString::FromUTF8(text.c_str());
+    wxString commandLine = lines.BeforeFirst('\n');
+    const wxString quoted = "\"" + wxString(program.wstring()) + "\"";
+    EXPECT_TRUE(commandLine == program.wstring() || commandLine.Trim() == quoted)
+        << commandLine;
+    EXPECT_EQ(lines.AfterFirst('\n'), wxString::Format("%d", SW_SHOWNORMAL));
+}
 
 TEST(Elevation, WineReportsThisProcessAsElevated)
 {
