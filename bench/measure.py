@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""Times our silent install beside the peer installer and an empty program, in the Wine
+session that bench/run has started, and writes the table (see report.py).
+
+Each install starts from nothing: the uninstall entry and the bundle are removed and
+every process that the previous run left (our command script and its REG processes)
+has ended. Registration is timed by benchreg, a watcher of our own that runs inside
+Wine, armed before the installer starts: it stamps the moment all five values are
+present, on the same system clock that stamps the installer's start."""
+import argparse
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+import report
+import winproc
+
+BUNDLE = "drive_c/Program Files/Common Files/VST3/Velmora_1_2_DEMO.vst3"
+BUNDLE_FILES = {
+    "module": "Contents/x86_64-win/Velmora_1_2_DEMO.vst3",
+    "uidesc": "Contents/Resources/editor.uidesc",
+    "uninstall": "uninstall.bat",
+}
+BUNDLE_WINDOWS = r"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3"
+EXPECTED_VALUES = {
+    "DisplayName": "Tindrel Velmora 1.2 DEMO",
+    "InstallLocation": BUNDLE_WINDOWS,
+    "UninstallString": '"' + BUNDLE_WINDOWS + r'\uninstall.bat"',
+    "Publisher": "Tindrel",
+    "DisplayVersion": "1.2.2",
+}
+FILETIME_UNIX_EPOCH = 116444736000000000  # 100 ns units from 1601 to 1970
+WAIT_S = 30
+
+
+class BenchError(Exception):
+    pass
+
+
+class Program:
+    def __init__(self, name, exe, args, registers):
+        self.name, self.exe, self.args, self.registers = name, exe, args, registers
+
+
+class Session:
+    def __init__(self, prefix, work, helpers):
+        self.prefix, self.work, self.helpers = prefix, work, helpers
+        self.log = os.path.join(work, "wine.log")
+        self.baseline = None
+
+    def benchreg(self, *args):
+        return [os.path.join(self.helpers, "benchreg.exe")] + list(args)
+
+    def bundle(self, relative=""):
+        return os.path.join(self.prefix, BUNDLE, relative)
+
+    def settle(self):
+        """Waits for the runs' leftover processes to end."""
+        if self.baseline is None:
+            winproc.settled_processes(self.prefix, still_s=0.5)
+        elif not winproc.wait_quiet(self.prefix, self.baseline, WAIT_S):
+            raise BenchError("processes of the previous install did not end")
+
+    def ensure_rpcss(self):
+        """Keeps Wine's RPC service running, as it always is on Windows. Started on
+        demand by the first OLE call instead, it costs that call seconds (up to a ten
+        second wait while the service database is still locked after wineboot) and then
+        ends again, which would time Wine's service start-up instead of the installers."""
+        if winproc.session_processes(self.prefix, "rpcss.exe"):
+            return
+        for _ in range(5):
+            winproc.run(["net", "start", "rpcss"], self.log)
+            # `net` may give up while the service is still on its way.
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline:
+                if winproc.session_processes(self.prefix, "rpcss.exe"):
+                    break
+                time.sleep(0.05)
+            else:
+                continue
+            break
+        else:
+            raise BenchError("Wine's RPC service (rpcss) does not start")
+        if self.baseline is not None:
+            self.baseline |= winproc.session_processes(self.prefix, "rpcss.exe")
+
+    def reset(self):
+        self.settle()
+        self.ensure_rpcss()
+        if winproc.run(self.benchreg("clear"), self.log) != 0:
+            raise BenchError("could not delete the uninstall entry")
+        shutil.rmtree(self.bundle(), ignore_errors=True)
+
+    def measure(self, program):
+        """One run from a clean state: {exit_ms, registered_ms, rss_kib}."""
+        self.reset()
+        watcher = None
+        if program.registers:
+            ready = os.path.join(self.work, "watch.ready")
+            result = os.path.join(self.work, "watch.result")
+            for path in (ready, result):
+                if os.path.exists(path):
+                    os.remove(path)
+            watcher = winproc.spawn(self.benchreg("wait", winproc.windows_path(ready),
+                                                  winproc.windows_path(result),
+                                                  str(WAIT_S * 1000)), self.log)
+            self.await_ready(watcher, ready)
+
+        start, end, code, rss = winproc.timed_run([program.exe] + program.args, self.log,
+                                                  os.path.join(self.work, "rss"))
+        if code != 0:
+            raise BenchError(f"{program.name} exited with {code}")
+        run = {"exit_ms": (end - start) / 1e6, "registered_ms": None, "rss_kib": rss}
+        if watcher is not None:
+            stamp = self.await_registered(watcher, result)
+            run["registered_ms"] = (stamp - start) / 1e6
+            if run["registered_ms"] <= 0:
+                raise BenchError("the registration stamp precedes the start")
+        return run
+
+    def await_ready(self, watcher, ready):
+        deadline = time.monotonic() + WAIT_S
+        while not os.path.exists(ready):
+            done, status = os.waitpid(watcher, os.WNOHANG)
+            if done:
+                raise BenchError(f"benchreg ended early ({os.waitstatus_to_exitcode(status)})"
+                                 " although the entry should be gone")
+            if time.monotonic() > deadline:
+                raise BenchError("benchreg did not get ready")
+            time.sleep(0.002)
+
+    def await_registered(self, watcher, result):
+        code = winproc.wait_exit(watcher, WAIT_S + 5)
+        if code != 0:
+            raise BenchError(f"the five values did not all appear (benchreg: {code})")
+        with open(result, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        values = dict(line.split("=", 1) for line in lines[1:])
+        if values != EXPECTED_VALUES:
+            raise BenchError(f"registered values differ: {values}")
+        return (int(lines[0]) - FILETIME_UNIX_EPOCH) * 100
+
+    def check_bundle(self, sources):
+        for key, relative in BUNDLE_FILES.items():
+            if not filecmp.cmp(sources[key], self.bundle(relative), shallow=False):
+                raise BenchError(f"installed {relative} differs from its source")
+
+
+def build_peer(args, session, sources):
+    """Builds the NSIS installer from the same files, with the uninstall script that
+    an install of ours has just written."""
+    peer_dir = os.path.join(args.build, "peer")
+    os.makedirs(peer_dir, exist_ok=True)
+    sources["uninstall"] = os.path.join(peer_dir, "uninstall.bat")
+    shutil.copyfile(session.bundle(BUNDLE_FILES["uninstall"]), sources["uninstall"])
+    exe = os.path.join(peer_dir, "Velmora_1_2_DEMO_Peer_Setup.exe")
+    log = os.path.join(peer_dir, "makensis.log")
+    with open(log, "w") as out:
+        done = subprocess.run(["makensis", "-V2", f"-DMODULE={sources['module']}",
+                               f"-DUIDESC={sources['uidesc']}",
+                               f"-DUNINSTALL={sources['uninstall']}", f"-DOUTFILE={exe}",
+                               os.path.join(os.path.dirname(__file__), "peer.nsi")],
+                              stdout=out, stderr=subprocess.STDOUT)
+    if done.returncode != 0:
+        raise BenchError(f"makensis failed, see {log}")
+    return exe
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--helpers", required=True)
+    parser.add_argument("--module", required=True)
+    parser.add_argument("--uidesc", required=True)
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--warmup", type=int, default=1)
+    args = parser.parse_args()
+
+    work = os.path.join(args.build, "bench-work")
+    os.makedirs(work, exist_ok=True)
+    session = Session(os.environ["WINEPREFIX"], work, args.helpers)
+    sources = {"module": args.module, "uidesc": args.uidesc}
+    ours = Program("ours", os.path.join(args.build, "Velmora_1_2_DEMO_Setup.exe"), ["-s"], True)
+
+    # One install of ours to check it and to take its uninstall script for the peer.
+    session.measure(ours)
+    peer = Program("peer", build_peer(args, session, sources), ["/S"], True)
+    session.check_bundle(sources)
+    session.measure(peer)
+    session.check_bundle(sources)
+    floor = Program("floor", os.path.join(args.helpers, "empty.exe"), [], False)
+
+    programs = [floor, ours, peer]
+    runs = {p.name: [] for p in programs}
+    for round_ in range(args.warmup + args.runs):
+        if round_ == args.warmup:
+            session.settle()
+            session.baseline = winproc.settled_processes(session.prefix)
+        # The order turns each round, so that no program always follows the same one.
+        shift = round_ % len(programs)
+        for program in programs[shift:] + programs[:shift]:
+            run = session.measure(program)
+            if round_ >= args.warmup:
+                runs[program.name].append(run)
+
+    sizes = {p.name: os.path.getsize(p.exe) for p in programs}
+    payload = os.path.getsize(args.module) + os.path.getsize(args.uidesc)
+    table = report.render(runs, sizes, payload, args.runs)
+    print(table)
+    for name, text in (("bench-results.txt", table), ("bench-runs.tsv", report.raw(runs))):
+        with open(os.path.join(args.build, name), "w") as f:
+            f.write(text)
+    print(f"Written to {os.path.join(args.build, 'bench-results.txt')}")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BenchError as error:
+        sys.exit(f"bench: {error}")
