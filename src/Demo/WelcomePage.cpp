@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <wx/msw/wrapwin.h>
+
 namespace
 {
 
@@ -40,6 +42,15 @@ const int LeftButtonX = 100;
 const int RightButtonX = 360;
 const wxSize ButtonSize(100, 30);
 
+// The toolkit gives no control WS_CLIPSIBLINGS, as it expects none to overlap; a
+// control without it paints over the siblings that lie above it.
+void ClipSiblingsAbove(wxWindow* window)
+{
+    const HWND hwnd = static_cast<HWND>(window->GetHWND());
+    const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+    ::SetWindowLongPtrW(hwnd, GWL_STYLE, style | WS_CLIPSIBLINGS);
+}
+
 } // anonymous namespace
 
 void MyFrame::BuildWelcomePage()
@@ -69,12 +80,18 @@ void MyFrame::BuildWelcomePage()
                                       wxPoint(WarningX, agreeRowY), WarningSize, 0);
         m_noteText->SetForegroundColour(wxColour(255, 0, 0, wxALPHA_OPAQUE));
         m_noteText->SetFont(bodyFont);
+        // In the body font the warning grows past the box's left edge: the box, raised
+        // above it below, shows in the overlap.
+        ClipSiblingsAbove(m_noteText);
     }
 
     m_agreeCheckBox = new wxCheckBox(m_panel, ID_CHK_AGREE, AgreeLabel,
                                      wxPoint(AgreeX, agreeRowY), AgreeSize, 0);
     m_agreeCheckBox->SetValue(m_agreed);
     m_agreeCheckBox->SetFont(bodyFont);
+    // An earlier sibling lies above a later one: without this the warning would take
+    // the clicks meant for the box.
+    m_agreeCheckBox->Raise();
 
     m_btnLeft = new wxButton(m_panel, ID_BTN_BACK, CancelLabel,
                              wxPoint(LeftButtonX, m_buttonRowY), ButtonSize, 0);
