@@ -1,0 +1,842 @@
+// What the three wizard pages show, read from the real window: every control in
+// order with its class, id, text, place, size, font and colours, and the labels that
+// are wrapped; then what the link button on the closing page does when the browser
+// starts and when it cannot.
+#include "TestSupport.h"
+#include "FrameInspector.h"
+#include "Demo/LicenceText.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/collpane.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/timer.h>
+#include <wx/tokenzr.h>
+
+#include <wx/msw/wrapwin.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The toolkit's values as text, for comparisons whose failures read well.
+std::string AsText(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+std::string AsText(const wxPoint& point)
+{
+    return "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+}
+
+std::string AsText(const wxSize& size)
+{
+    return std::to_string(size.x) + "x" + std::to_string(size.y);
+}
+
+std::string AsText(const wxColour& colour)
+{
+    return AsText(colour.GetAsString(wxC2S_CSS_SYNTAX));
+}
+
+// The page fonts, written out here rather than taken from the program's own helpers.
+struct FontFacts
+{
+    int points;
+    wxFontFamily family;
+    wxFontWeight weight;
+};
+
+const FontFacts Body = { 11, wxFONTFAMILY_SWISS, wxFONTWEIGHT_NORMAL };
+const FontFacts WelcomeHeading = { 20, wxFONTFAMILY_ROMAN, wxFONTWEIGHT_BOLD };
+const FontFacts ClosingHeading = { 20, wxFONTFAMILY_SWISS, wxFONTWEIGHT_NORMAL };
+const FontFacts ProductTitle = { 17, wxFONTFAMILY_ROMAN, wxFONTWEIGHT_BOLD };
+
+wxFont MakeFont(const FontFacts& facts)
+{
+    return wxFont(facts.points, facts.family, wxFONTSTYLE_NORMAL, facts.weight);
+}
+
+const wxColour White(255, 255, 255);
+const wxColour PaleYellow(255, 236, 128);
+const wxColour Red(255, 0, 0);
+const wxColour NoColour;
+
+// The page members, in the order of FrameInspector::PageMembers().
+enum Member
+{
+    LeftButton, RightButton, LxUrlButton, BodyText, NoteText, ProductTitleText,
+    ProductDescText, HeadingText, AgreeCheckBox, LicenseText
+};
+
+const int LabelId = 5999;
+
+// One control as the page must show it. A label is created with the given size and
+// then grows to its text in its font (the created size stays its minimum); a wrapped
+// label is broken into lines for its wrap width in the toolkit's default font.
+struct ControlFacts
+{
+    const char* className;
+    Member member;
+    int id;
+    wxString text;          // as written, before any wrapping
+    wxPoint position;
+    wxSize size;            // wxDefaultSize: the label is sized by its text alone
+    const FontFacts* font;  // null: not checked
+    wxColour background;    // invalid: the control has no background of its own
+    wxColour foreground;    // invalid: the control has no text colour of its own
+    int wrapWidth;          // 0: not wrapped
+};
+
+std::vector<ControlFacts> WelcomePage(bool withWarning)
+{
+    std::vector<ControlFacts> page = {
+        { "wxStaticText", HeadingText, LabelId, "Welcome!",
+          wxPoint(20, 10), wxSize(520, 30), &WelcomeHeading, NoColour, NoColour, 0 },
+        { "wxStaticText", BodyText, LabelId,
+          "This is the Tindrel setup wizard for Velmora 1.2 DEMO. This program will "
+          "guide through the software activation process.",
+          wxPoint(20, 50), wxSize(520, 40), &Body, NoColour, NoColour, 420 },
+        { "wxTextCtrl", LicenseText, LabelId, LicenceDocument,
+          wxPoint(20, 90), wxSize(504, 250), NULL, White, NoColour, 0 },
+        { "wxCheckBox", AgreeCheckBox, 6002, "I agree.",
+          wxPoint(390, 355), wxSize(100, 20), &Body, NoColour, NoColour, 0 },
+        { "wxButton", LeftButton, 6000, "Cancel",
+          wxPoint(100, 390), wxSize(100, 30), &Body, White, NoColour, 0 },
+        { "wxButton", RightButton, 6001, "Next",
+          wxPoint(360, 390), wxSize(100, 30), &Body, White, NoColour, 0 },
+    };
+    if ( withWarning )
+    {
+        const ControlFacts warning = {
+            "wxStaticText", NoteText, LabelId,
+            "You must agree to the license terms in order to proceed.",
+            wxPoint(20, 355), wxSize(360, 20), &Body, NoColour, Red, 0 };
+        page.insert(page.begin() + 3, warning);
+    }
+    return page;
+}
+
+const std::vector<ControlFacts> PreparePage = {
+    { "wxStaticText", BodyText, LabelId,
+      "Please shut down any audio-related programs before proceeding. "
+      "They will sometimes interfere with the installation.",
+      wxPoint(20, 50), wxSize(460, 40), &Body, NoColour, NoColour, 440 },
+    { "wxButton", LeftButton, 6000, "Back",
+      wxPoint(100, 390), wxSize(100, 30), &Body, White, NoColour, 0 },
+    { "wxButton", RightButton, 6001, "Install",
+      wxPoint(360, 390), wxSize(100, 30), &Body, PaleYellow, NoColour, 0 },
+};
+
+const wxString LxHomeUrl = "https://lexorindict.test/";
+const wxString OurMessage = "Could not open URL \"" + LxHomeUrl + "\"";
+
+const std::vector<ControlFacts> FinishPage = {
+    { "wxStaticText", HeadingText, LabelId, "Thank You!",
+      wxPoint(20, 10), wxDefaultSize, &ClosingHeading, NoColour, NoColour, 0 },
+    { "wxStaticText", BodyText, LabelId, "Velmora 1.2 DEMO has been installed.",
+      wxPoint(20, 50), wxSize(460, 40), &Body, NoColour, NoColour, 0 },
+    { "wxStaticText", ProductTitleText, LabelId, "The Lexorin Dictionary",
+      wxPoint(20, 130), wxSize(460, 30), &ProductTitle, NoColour, NoColour, 0 },
+    { "wxStaticText", NoteText, LabelId,
+      "We also run the Lexorin Dictionary (https://LexorinDict.test/).",
+      wxPoint(20, 170), wxSize(460, 30), &Body, NoColour, NoColour, 0 },
+    { "wxStaticText", ProductDescText, LabelId,
+      "It's a great source for perfect rhymes, half rhymes, assonant rhymes, and "
+      "multi-rhymes. Results are readable, and multi-word searches scan over a million "
+      "phrases.",
+      wxPoint(20, 200), wxSize(420, 30), &Body, NoColour, NoColour, 420 },
+    { "wxButton", LxUrlButton, 6004, "Open Lexorin in web browser",
+      wxPoint(115, 270), wxSize(310, 30), &Body, White, NoColour, 0 },
+    { "wxButton", LeftButton, 6000, "Back",
+      wxPoint(100, 390), wxSize(100, 30), &Body, White, NoColour, 0 },
+    { "wxButton", RightButton, 6001, "Close",
+      wxPoint(360, 390), wxSize(100, 30), &Body, White, NoColour, 0 },
+};
+
+wxString ShownText(wxWindow* control)
+{
+    wxTextCtrl* const text = wxDynamicCast(control, wxTextCtrl);
+    return text ? text->GetValue() : control->GetLabel();
+}
+
+wxString NativeClassName(wxWindow* window)
+{
+    wchar_t name[64] = L"";
+    ::GetClassNameW(static_cast<HWND>(window->GetHWND()), name, 64);
+    return name;
+}
+
+int TextWidth(wxWindow* window, const wxFont& font, const wxString& text)
+{
+    wxClientDC dc(window);
+    dc.SetFont(font);
+    return dc.GetTextExtent(text).x;
+}
+
+// The label's size: its text's extent in its font, with the one pixel that the
+// toolkit's static text adds below the text, grown to the size it was created with.
+wxSize ExpectedLabelSize(wxWindow* label, const ControlFacts& facts)
+{
+    wxClientDC dc(label);
+    dc.SetFont(MakeFont(*facts.font));
+    wxCoord width, height;
+    dc.GetMultiLineTextExtent(label->GetLabel(), &width, &height);
+    wxSize size(width, height + 1);
+    size.IncTo(facts.size);
+    return size;
+}
+
+// The wrapped text keeps every word in order, and each line is the longest run of
+// words that stays narrower than the wrap width in the toolkit's default font.
+void ExpectWrappedFor(wxWindow* label, const ControlFacts& facts)
+{
+    const wxString shown = label->GetLabel();
+    EXPECT_NE(shown.Find('\n'), wxNOT_FOUND) << "no line break in: " << shown;
+
+    wxString joined = shown;
+    joined.Replace("\n", " ");
+    EXPECT_EQ(AsText(joined), AsText(facts.text));
+
+    const wxFont defaultFont = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const wxArrayString lines = wxSplit(shown, '\n', '\0');
+    for ( size_t n = 0; n < lines.size(); n++ )
+    {
+        EXPECT_LT(TextWidth(label, defaultFont, lines[n]), facts.wrapWidth)
+            << "line " << n << ": " << lines[n];
+        if ( n + 1 < lines.size() )
+        {
+            const wxString longer = lines[n] + " " + lines[n + 1].BeforeFirst(' ');
+            EXPECT_GE(TextWidth(label, defaultFont, longer), facts.wrapWidth)
+                << "line " << n << " could take another word: " << longer;
+        }
+    }
+}
+
+void ExpectFont(wxWindow* control, const FontFacts& facts)
+{
+    const wxFont font = control->GetFont();
+    EXPECT_EQ(font.GetPointSize(), facts.points);
+    EXPECT_EQ(font.GetFamily(), facts.family);
+    EXPECT_EQ(font.GetWeight(), facts.weight);
+    EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_NORMAL);
+    EXPECT_FALSE(font.GetUnderlined());
+}
+
+void ExpectColours(wxWindow* control, const ControlFacts& facts)
+{
+    EXPECT_EQ(control->UseBgCol(), facts.background.IsOk());
+    if ( facts.background.IsOk() )
+    {
+        EXPECT_EQ(AsText(control->GetBackgroundColour()), AsText(facts.background));
+    }
+    EXPECT_EQ(control->UseForegroundColour(), facts.foreground.IsOk());
+    if ( facts.foreground.IsOk() )
+    {
+        EXPECT_EQ(AsText(control->GetForegroundColour()), AsText(facts.foreground));
+    }
+}
+
+// The panel holds exactly these controls in this order, each in the page member that
+// its role names, and every other page member is null.
+void ExpectPage(FrameInspector& inspect, const std::vector<ControlFacts>& page)
+{
+    const wxWindowList& children = inspect.Panel()->GetChildren();
+    ASSERT_EQ(children.size(), page.size());
+
+    std::vector<wxWindow*> members = inspect.PageMembers();
+    for ( size_t n = 0; n < page.size(); n++ )
+    {
+        wxWindow* const control = children[n];
+        const ControlFacts& facts = page[n];
+        SCOPED_TRACE(testing::Message() << "control " << n << " (" << facts.text.Left(30)
+                                        << ")");
+
+        const wxString className = control->GetClassInfo()->GetClassName();
+        EXPECT_EQ(AsText(className), facts.className);
+        EXPECT_EQ(control, members[facts.member]);
+        members[facts.member] = NULL;
+        EXPECT_EQ(control->GetId(), facts.id);
+        EXPECT_EQ(AsText(control->GetPosition()), AsText(facts.position));
+        if ( facts.font )
+            ExpectFont(control, *facts.font);
+        ExpectColours(control, facts);
+
+        if ( facts.wrapWidth )
+        {
+            ExpectWrappedFor(control, facts);
+        }
+        else
+        {
+            EXPECT_EQ(AsText(ShownText(control)), AsText(facts.text));
+        }
+
+        if ( wxDynamicCast(control, wxStaticText) )
+        {
+            EXPECT_EQ(AsText(control->GetSize()),
+                      AsText(ExpectedLabelSize(control, facts)));
+        }
+        else
+        {
+            EXPECT_EQ(AsText(control->GetSize()), AsText(facts.size));
+        }
+    }
+    for ( wxWindow* unused : members )
+        EXPECT_EQ(unused, nullptr);
+}
+
+// The licence as the user reads it: a title block of three lines, seven numbered
+// sections under headings in capitals, the maker named and the product not.
+void ExpectLicenceDocument(const wxString& text)
+{
+    EXPECT_EQ(text.Find('\r'), wxNOT_FOUND);
+    const std::string doc(text.utf8_str());
+
+    const wxArrayString lines = wxSplit(text, '\n', '\0');
+    ASSERT_GT(lines.size(), 4u);
+    for ( int n = 0; n < 3; n++ )
+        EXPECT_FALSE(lines[n].empty()) << "title line " << n;
+    EXPECT_TRUE(lines[3].empty());
+
+    const std::regex heading("^([0-9]+)\\. [A-Z][A-Z ]*:$");
+    int sections = 0;
+    for ( size_t n = 0; n < lines.size(); n++ )
+    {
+        std::smatch match;
+        const std::string line(lines[n].utf8_str());
+        if ( !std::regex_match(line, match, heading) )
+            continue;
+        sections++;
+        EXPECT_EQ(std::stoi(match[1].str()), sections) << line;
+        EXPECT_TRUE(n > 0 && lines[n - 1].empty()) << "no blank line before " << line;
+    }
+    EXPECT_EQ(sections, 7);
+
+    EXPECT_NE(doc.find("Tindrel"), std::string::npos);
+    EXPECT_EQ(text.Lower().Find("velmora"), wxNOT_FOUND);
+}
+
+// Ticks the agreement box the way a click does: the box toggles and tells the page.
+void ClickCheckBox(wxCheckBox* box)
+{
+    ::SendMessageW(static_cast<HWND>(box->GetHWND()), BM_CLICK, 0, 0);
+}
+
+// The window that the system hands the mouse to at this point of the window's client
+// area.
+WXHWND WindowUnderMouseAt(wxWindow* window, const wxPoint& point)
+{
+    const wxPoint screen = window->ClientToScreen(point);
+    const POINT at = { screen.x, screen.y };
+    return ::WindowFromPoint(at);
+}
+
+class PagesTest : public testing::Test
+{
+protected:
+    PagesTest()
+        : m_frame(new MyFrame()),
+          m_inspect(m_frame)
+    {
+        m_frame->Show(true);
+        RunIdle();
+    }
+
+    ~PagesTest()
+    {
+        if ( std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame)
+             != wxTopLevelWindows.end() && !m_frame->IsBeingDeleted() )
+            m_frame->Destroy();
+        RunIdle();
+    }
+
+    void ClickNext() { ClickButton(m_inspect.RightButton()); }
+    void ClickBack() { ClickButton(m_inspect.LeftButton()); }
+
+    void GoToPreparePage()
+    {
+        ClickCheckBox(m_inspect.AgreeCheckBox());
+        ClickNext();
+        ASSERT_EQ(m_inspect.Page(), 2);
+    }
+
+    void GoToFinishPage()
+    {
+        PrepareForInstall();
+        GoToPreparePage();
+        ClickNext();
+        ASSERT_EQ(m_inspect.Page(), 3);
+    }
+
+    MyFrame* m_frame;
+    FrameInspector m_inspect;
+};
+
+TEST_F(PagesTest, WelcomePageShowsSixControlsAndTheLicence)
+{
+    ExpectPage(m_inspect, WelcomePage(false));
+    EXPECT_FALSE(m_inspect.AgreeCheckBox()->GetValue());
+
+    wxTextCtrl* const licence = m_inspect.LicenseText();
+    EXPECT_TRUE(licence->IsMultiLine());
+    EXPECT_FALSE(licence->IsEditable());
+    EXPECT_TRUE(licence->HasFlag(wxTE_RICH));
+    EXPECT_TRUE(NativeClassName(licence).Upper().StartsWith("RICHEDIT"))
+        << NativeClassName(licence);
+    ExpectLicenceDocument(licence->GetValue());
+    ExpectLicenceDocument(LicenceDocument);
+}
+
+TEST_F(PagesTest, RefusedNextShowsTheRedWarningUntilTheBoxIsTicked)
+{
+    ClickNext();
+    EXPECT_EQ(m_inspect.Page(), 1);
+    ExpectPage(m_inspect, WelcomePage(true));
+    EXPECT_FALSE(m_inspect.AgreeCheckBox()->GetValue());
+
+    // Refused again: still one warning, built afresh like the rest of the page.
+    ClickNext();
+    ExpectPage(m_inspect, WelcomePage(true));
+
+    // The warning has grown past the box's left edge; the mouse anywhere on the box,
+    // its square included, must still reach the box.
+    wxCheckBox* const box = m_inspect.AgreeCheckBox();
+    EXPECT_GT(m_inspect.NoteText()->GetRect().GetRight(), box->GetPosition().x);
+    for ( int x : { 2, 6, 30, 80 } )
+    {
+        const wxPoint at(x, box->GetSize().y / 2);
+        EXPECT_EQ(WindowUnderMouseAt(box, at), box->GetHWND()) << "x " << x;
+    }
+
+    GoToPreparePage();
+    ClickBack();
+    EXPECT_EQ(m_inspect.Page(), 1);
+    ExpectPage(m_inspect, WelcomePage(false));
+    EXPECT_TRUE(m_inspect.AgreeCheckBox()->GetValue());
+}
+
+TEST_F(PagesTest, PreparePageAdvisesAndHasNoDefaultButton)
+{
+    GoToPreparePage();
+    ExpectPage(m_inspect, PreparePage);
+    EXPECT_EQ(m_frame->GetDefaultItem(), nullptr);
+}
+
+TEST_F(PagesTest, FinishPageShowsEightControlsOnEveryVisit)
+{
+    GoToFinishPage();
+    ExpectPage(m_inspect, FinishPage);
+
+    ClickBack();
+    ExpectPage(m_inspect, PreparePage);
+    PrepareForInstall();
+    ClickNext();
+    ExpectPage(m_inspect, FinishPage);
+}
+
+// ----------------------------------------------------------------------------
+// The link button
+// ----------------------------------------------------------------------------
+
+// Every log record, with its level, instead of the toolkit's windows.
+class CapturedLog : public wxLog
+{
+public:
+    struct Record
+    {
+        wxLogLevel level;
+        wxString text;
+    };
+
+    CapturedLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~CapturedLog() { wxLog::SetActiveTarget(m_previous); }
+
+    std::vector<Record> records;
+
+protected:
+    virtual void DoLogRecord(wxLogLevel level, const wxString& text,
+                             const wxLogRecordInfo& WXUNUSED(info)) wxOVERRIDE
+    {
+        records.push_back({ level, text });
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+// Sets a registry value of the current user while it lives; puts back what was there.
+class RegistryValueOverride
+{
+public:
+    RegistryValueOverride(const wchar_t* key, const wchar_t* name,
+                          const std::wstring& value)
+        : m_key(NULL), m_name(name), m_had(false)
+    {
+        if ( ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                               &m_key, NULL) != ERROR_SUCCESS )
+        {
+            m_key = NULL;
+            return;
+        }
+        wchar_t old[1024];
+        DWORD size = sizeof(old);
+        m_had = ::RegGetValueW(m_key, NULL, name, RRF_RT_REG_SZ, NULL, old, &size)
+                == ERROR_SUCCESS;
+        if ( m_had )
+            m_old = old;
+        Set(value);
+    }
+
+    ~RegistryValueOverride()
+    {
+        if ( !m_key )
+            return;
+        if ( m_had )
+            Set(m_old);
+        else
+            ::RegDeleteValueW(m_key, m_name.c_str());
+        ::RegCloseKey(m_key);
+    }
+
+    bool IsSet() const { return m_key != NULL; }
+
+private:
+    void Set(const std::wstring& value)
+    {
+        ::RegSetValueExW(m_key, m_name.c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+
+    HKEY m_key;
+    std::wstring m_name;
+    std::wstring m_old;
+    bool m_had;
+};
+
+// Removes the machine's handler of https addresses while it lives, keeping a copy
+// under the current user to put back afterwards.
+class HttpsAssociationRemoved
+{
+public:
+    HttpsAssociationRemoved()
+        : m_saved(false)
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, Backup);
+        HKEY source, backup;
+        if ( ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Association, 0, KEY_READ, &source)
+             != ERROR_SUCCESS )
+            return;
+        if ( ::RegCreateKeyExW(HKEY_CURRENT_USER, Backup, 0, NULL, 0, KEY_ALL_ACCESS,
+                               NULL, &backup, NULL) == ERROR_SUCCESS )
+        {
+            m_saved = ::RegCopyTreeW(source, NULL, backup) == ERROR_SUCCESS;
+            ::RegCloseKey(backup);
+        }
+        ::RegCloseKey(source);
+        if ( m_saved )
+            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, Association);
+    }
+
+    ~HttpsAssociationRemoved()
+    {
+        if ( !m_saved )
+            return;
+        HKEY backup, target;
+        if ( ::RegOpenKeyExW(HKEY_CURRENT_USER, Backup, 0, KEY_READ, &backup)
+             != ERROR_SUCCESS )
+            return;
+        if ( ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Association, 0, NULL, 0,
+                               KEY_ALL_ACCESS, NULL, &target, NULL) == ERROR_SUCCESS )
+        {
+            if ( ::RegCopyTreeW(backup, NULL, target) == ERROR_SUCCESS )
+                ::RegDeleteTreeW(HKEY_CURRENT_USER, Backup);
+            ::RegCloseKey(target);
+        }
+        ::RegCloseKey(backup);
+    }
+
+    // Saved, and no longer seen among the classes.
+    bool IsRemoved() const
+    {
+        HKEY key;
+        if ( ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"https", 0, KEY_READ, &key)
+             == ERROR_SUCCESS )
+        {
+            ::RegCloseKey(key);
+            return false;
+        }
+        return m_saved;
+    }
+
+private:
+    static constexpr const wchar_t* Association = L"Software\\Classes\\https";
+    static constexpr const wchar_t* Backup = L"Software\\VelmoraTests\\https";
+    bool m_saved;
+};
+
+// The address of a symbol of this executable, read from the symbol table that the
+// linker leaves in it: this is how the tests see the link handler's static string
+// without a hook in the program.
+const void* ImageSymbol(const std::string& wanted)
+{
+    wchar_t path[MAX_PATH];
+    ::GetModuleFileNameW(NULL, path, MAX_PATH);
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)),
+                           std::istreambuf_iterator<char>());
+    if ( file.size() < sizeof(IMAGE_DOS_HEADER) )
+        return NULL;
+
+    const char* const base = reinterpret_cast<const char*>(::GetModuleHandleW(NULL));
+    const IMAGE_NT_HEADERS* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_SECTION_HEADER* const sections = IMAGE_FIRST_SECTION(nt);
+
+    const size_t symbolsAt = nt->FileHeader.PointerToSymbolTable;
+    const size_t count = nt->FileHeader.NumberOfSymbols;
+    const size_t stringsAt = symbolsAt + count * IMAGE_SIZEOF_SYMBOL;
+    if ( symbolsAt == 0 || stringsAt > file.size() )
+        return NULL;
+
+    for ( size_t n = 0; n < count; n++ )
+    {
+        IMAGE_SYMBOL symbol;
+        memcpy(&symbol, file.data() + symbolsAt + n * IMAGE_SIZEOF_SYMBOL, sizeof(symbol));
+        const std::string name = symbol.N.Name.Short
+            ? std::string(reinterpret_cast<const char*>(symbol.N.ShortName),
+                          strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8))
+            : std::string(file.c_str() + stringsAt + symbol.N.Name.Long);
+        if ( name == wanted && symbol.SectionNumber > 0
+             && symbol.SectionNumber <= nt->FileHeader.NumberOfSections )
+            return base + sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
+        n += symbol.NumberOfAuxSymbols;
+    }
+    return NULL;
+}
+
+// Each control of the page with what the user sees of it.
+struct ShownControl
+{
+    wxWindow* window;
+    wxString text;
+    wxRect rect;
+
+    bool operator==(const ShownControl& other) const
+    {
+        return window == other.window && text == other.text && rect == other.rect;
+    }
+};
+
+std::vector<ShownControl> ShownPage(wxPanel* panel)
+{
+    std::vector<ShownControl> shown;
+    for ( wxWindow* child : panel->GetChildren() )
+        shown.push_back({ child, ShownText(child), child->GetRect() });
+    return shown;
+}
+
+std::vector<wxWindow*> TopLevelWindows()
+{
+    return std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+}
+
+// The closing page, with the browser that Wine's winebrowser hands https addresses to
+// replaced by a Unix program that starts and opens nothing.
+class LinkTest : public PagesTest
+{
+protected:
+    LinkTest()
+        : m_quietBrowser(L"Software\\Wine\\WineBrowser", L"Browsers", L"true")
+    {
+    }
+
+    virtual void SetUp() wxOVERRIDE
+    {
+        ASSERT_TRUE(m_quietBrowser.IsSet());
+        GoToFinishPage();
+    }
+
+    void ClickLink() { ClickButton(m_inspect.LxUrlButton()); }
+
+    RegistryValueOverride m_quietBrowser;
+};
+
+// MyFrame::OnBtnLxUrl's static LxHomeUrl, and the guard that records its construction.
+const char StaticUrlSymbol[] =
+    "_ZZN7MyFrame10OnBtnLxUrlER14wxCommandEventE9LxHomeUrl";
+const char StaticUrlGuardSymbol[] =
+    "_ZGVZN7MyFrame10OnBtnLxUrlER14wxCommandEventE9LxHomeUrl";
+
+TEST_F(LinkTest, StartedBrowserLogsNothingChangesNothingAndOneAddressServesAll)
+{
+    const wxString* const url = static_cast<const wxString*>(ImageSymbol(StaticUrlSymbol));
+    const volatile char* const built =
+        static_cast<const volatile char*>(ImageSymbol(StaticUrlGuardSymbol));
+    ASSERT_NE(url, nullptr) << "the link handler has no static address string";
+    ASSERT_NE(built, nullptr);
+
+    CapturedLog log;
+    const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
+    const std::vector<wxWindow*> windowsBefore = TopLevelWindows();
+
+    ClickLink();
+    RunIdle();
+    ASSERT_NE(*built, 0) << "the first press did not build the address";
+    EXPECT_EQ(AsText(*url), AsText(LxHomeUrl));
+    EXPECT_EQ(url->length(), 25u);
+    const wxChar* const buffer = url->wx_str();
+
+    for ( int press = 0; press < 3; press++ )
+    {
+        ClickLink();
+        RunIdle();
+        EXPECT_EQ(url->wx_str(), buffer);
+        EXPECT_EQ(m_inspect.Page(), 3);
+        EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before) << "press " << press;
+        EXPECT_EQ(TopLevelWindows(), windowsBefore);
+    }
+
+    // Another visit of the page, with new controls, uses the same string.
+    ClickBack();
+    PrepareForInstall();
+    ClickNext();
+    ASSERT_EQ(m_inspect.Page(), 3);
+    ClickLink();
+    RunIdle();
+    EXPECT_EQ(url->wx_str(), buffer);
+    EXPECT_EQ(AsText(*url), AsText(LxHomeUrl));
+
+    EXPECT_EQ(log.records.size(), 0u);
+}
+
+TEST_F(LinkTest, FailedStartLogsTheToolkitsErrorThenOurs)
+{
+    HttpsAssociationRemoved noHandler;
+    ASSERT_TRUE(noHandler.IsRemoved());
+    CapturedLog log;
+    const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
+
+    ClickLink();
+
+    ASSERT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.records[0].level, wxLOG_Error);
+    EXPECT_TRUE(log.records[0].text.StartsWith(
+        "Failed to open URL \"" + LxHomeUrl + "\" in default browser"))
+        << AsText(log.records[0].text);
+    EXPECT_EQ(log.records[1].level, wxLOG_Error);
+    EXPECT_EQ(AsText(log.records[1].text), AsText(OurMessage));
+    EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before);
+}
+
+// Looks at the toolkit's error window while it runs modally, then presses its OK
+// button; gives up after a while, so that no test waits for a window that never comes.
+class ErrorWindowWatcher : public wxTimer
+{
+public:
+    ErrorWindowWatcher() : m_seen(false), m_ticks(0) { Start(50); }
+
+    virtual void Notify() wxOVERRIDE
+    {
+        for ( wxWindow* window : wxTopLevelWindows )
+        {
+            wxDialog* const dialog = wxDynamicCast(window, wxDialog);
+            if ( dialog && dialog->IsModal() )
+            {
+                Read(dialog);
+                wxButton* const ok = wxDynamicCast(dialog->FindWindow(wxID_OK), wxButton);
+                if ( ok )
+                    ClickButton(ok);
+                else
+                    dialog->EndModal(wxID_CANCEL);
+                Stop();
+                return;
+            }
+        }
+        if ( ++m_ticks > 200 )
+            Stop();
+    }
+
+    bool m_seen;
+    wxString m_title;
+    wxString m_mainText;
+    std::vector<wxString> m_records;
+
+private:
+    void Read(wxDialog* dialog)
+    {
+        m_seen = true;
+        m_title = dialog->GetTitle();
+        for ( wxWindow* child : dialog->GetChildren() )
+            if ( wxDynamicCast(child, wxStaticText) )
+                m_mainText += child->GetLabel();
+        wxCollapsiblePane* const details = FindChild<wxCollapsiblePane>(dialog);
+        wxListCtrl* const list = details ? FindChild<wxListCtrl>(details->GetPane()) : NULL;
+        for ( int n = 0; list && n < list->GetItemCount(); n++ )
+            m_records.push_back(list->GetItemText(n));
+    }
+
+    template <class T>
+    static T* FindChild(wxWindow* parent)
+    {
+        for ( wxWindow* child : parent->GetChildren() )
+            if ( T* found = dynamic_cast<T*>(child) )
+                return found;
+        return NULL;
+    }
+
+    int m_ticks;
+};
+
+TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
+{
+    HttpsAssociationRemoved noHandler;
+    ASSERT_TRUE(noHandler.IsRemoved());
+    wxLogGui* const gui = new wxLogGui;
+    wxLog* const previous = wxLog::SetActiveTarget(gui);
+    const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
+    const std::vector<wxWindow*> windowsBefore = TopLevelWindows();
+
+    // Watching from before the press, so that a window shown by the handler itself
+    // is seen (and closed) too.
+    ErrorWindowWatcher watcher;
+    ClickLink();
+    EXPECT_FALSE(watcher.m_seen) << "the error window came before the handler returned";
+    EXPECT_EQ(TopLevelWindows(), windowsBefore);
+
+    RunIdle();
+    wxLog::SetActiveTarget(previous);
+    delete gui;
+
+    ASSERT_TRUE(watcher.m_seen);
+    EXPECT_EQ(AsText(watcher.m_title), AsText(wxTheApp->GetAppDisplayName() + " Error"));
+    EXPECT_EQ(AsText(watcher.m_mainText), AsText(OurMessage));
+    ASSERT_EQ(watcher.m_records.size(), 2u);
+    EXPECT_TRUE(watcher.m_records[0].StartsWith("Failed to open URL"))
+        << AsText(watcher.m_records[0]);
+    EXPECT_EQ(AsText(watcher.m_records[1]), AsText(OurMessage));
+
+    RunIdle();
+    EXPECT_EQ(TopLevelWindows(), windowsBefore);
+    EXPECT_EQ(m_inspect.Page(), 3);
+    EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before);
+
+    // The page still works: Close ends the wizard.
+    ClickNext();
+    RunIdle();
+    EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame),
+              wxTopLevelWindows.end());
+}
+
+} // anonymous namespace
