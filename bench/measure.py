@@ -2,11 +2,13 @@
 """Times our silent install beside the peer installer and an empty program, in the Wine
 session that bench/run has started, and writes the table (see report.py).
 
-Each install starts from nothing: the uninstall entry and the bundle are removed and
-every process that the previous run left (our command script and its REG processes)
-has ended. Registration is timed by benchreg, a watcher of our own that runs inside
-Wine, armed before the installer starts: it stamps the moment all five values are
-present, on the same system clock that stamps the installer's start."""
+The session is kept warm the way a Windows session is: the desktop (held by
+desktophold) and the RPC service stay up. Each install starts from nothing: the
+uninstall entry and the bundle are removed and every process that the previous run
+left (our command script and its REG processes) has ended. Registration is timed by
+benchreg, a watcher of our own that runs inside Wine, armed before the installer
+starts: it stamps the moment all five values are present, on the same system clock
+that stamps the installer's start."""
 import argparse
 import filecmp
 import os
@@ -184,6 +186,9 @@ def main():
     session = Session(os.environ["WINEPREFIX"], work, args.helpers)
     sources = {"module": args.module, "uidesc": args.uidesc}
     ours = Program("ours", os.path.join(args.build, "Velmora_1_2_DEMO_Setup.exe"), ["-s"], True)
+
+    # Runs until the session's wineserver is stopped.
+    winproc.spawn([os.path.join(args.helpers, "desktophold.exe")], session.log)
 
     # One install of ours to check it and to take its uninstall script for the peer.
     session.measure(ours)
