@@ -5,6 +5,33 @@ set(WX_PREFIX "" CACHE PATH "Prefix of a static wxWidgets 3.2 for MSW with its w
 
 add_library(wxmsw INTERFACE)
 
+# wx_delay_load(<dll> <list variable>): in the list of link libraries, replaces -l<dll>
+# with an import library of our own that loads <dll> on the first call into it. Its
+# entries are those of MinGW-w64's import library for the same DLL.
+function(wx_delay_load dll libs_var)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${dll}.a
+        OUTPUT_VARIABLE import_lib OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_NM} -g --defined-only "${import_lib}"
+        OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX MATCHALL "__imp_[A-Za-z0-9_]+" entries "${symbols}")
+    list(TRANSFORM entries REPLACE "^__imp_" "")
+    list(REMOVE_DUPLICATES entries)
+    if(NOT entries)
+        message(FATAL_ERROR "No entries found in ${import_lib}")
+    endif()
+    string(JOIN "\n" exports ${entries})
+    set(dir "${CMAKE_BINARY_DIR}/delayload")
+    file(WRITE "${dir}/${dll}.def" "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+    if(NOT CMAKE_DLLTOOL)
+        string(REGEX REPLACE "nm$" "dlltool" CMAKE_DLLTOOL "${CMAKE_NM}")
+    endif()
+    execute_process(COMMAND ${CMAKE_DLLTOOL} --input-def "${dir}/${dll}.def"
+        --output-delaylib "${dir}/lib${dll}_delay.a" COMMAND_ERROR_IS_FATAL ANY)
+    set(libs ${${libs_var}})
+    list(TRANSFORM libs REPLACE "^-l${dll}$" "${dir}/lib${dll}_delay.a")
+    set(${libs_var} ${libs} PARENT_SCOPE)
+endfunction()
+
 if(WX_PREFIX)
     set(wx_config "${WX_PREFIX}/bin/wx-config")
     if(NOT EXISTS "${wx_config}")
@@ -29,6 +56,10 @@ if(WX_PREFIX)
     endforeach()
     # The subsystem is chosen per executable, so the tests can keep a console.
     list(REMOVE_ITEM wx_libs "-mwindows" "-Wl,--subsystem,windows")
+    # comdlg32 serves only the file dialog (the Save button of the log window). Imported
+    # the usual way it is loaded at every start, and with it winspool.drv, whose start-up
+    # looks for printers; delay-loaded it comes with the first dialog instead.
+    wx_delay_load(comdlg32 wx_libs)
     target_link_libraries(wxmsw INTERFACE ${wx_libs})
 else()
     set(wxWidgets_USE_STATIC ON)
