@@ -13,6 +13,7 @@ import argparse
 import filecmp
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -151,6 +152,18 @@ class Session:
                 raise BenchError(f"installed {relative} differs from its source")
 
 
+def image_size(exe):
+    """SizeOfImage from the PE header: the bytes that the loader maps for the program."""
+    with open(exe, "rb") as f:
+        header = f.read(4096)
+    pe = struct.unpack_from("<I", header, 0x3C)[0]
+    if header[pe:pe + 4] != b"PE\0\0":
+        raise BenchError(f"{exe} is not a PE file")
+    # Signature, file header (20 bytes), then SizeOfImage at offset 56 of the
+    # optional header, in PE32 and PE32+ alike.
+    return struct.unpack_from("<I", header, pe + 4 + 20 + 56)[0]
+
+
 def build_peer(args, session, sources):
     """Builds the NSIS installer from the same files, with the uninstall script that
     an install of ours has just written."""
@@ -212,8 +225,9 @@ def main():
                 runs[program.name].append(run)
 
     sizes = {p.name: os.path.getsize(p.exe) for p in programs}
+    images = {p.name: image_size(p.exe) for p in programs}
     payload = os.path.getsize(args.module) + os.path.getsize(args.uidesc)
-    table = report.render(runs, sizes, payload, args.runs)
+    table = report.render(runs, sizes, images, payload, args.runs)
     print(table)
     for name, text in (("bench-results.txt", table), ("bench-runs.tsv", report.raw(runs))):
         with open(os.path.join(args.build, name), "w") as f:

@@ -15,6 +15,9 @@ peak RSS:       GNU time's peak resident set of the Linux process that runs the 
                 (the wine loader, which becomes the program). Wine loads the whole image
                 of an executable, so the payload that ours carries inside its image is
                 counted in it once; a copy of the payload would count twice.
+RSS beyond image: the peak RSS less the executable's image (SizeOfImage in its PE
+                header; the peer's payload follows its image in the file and is read
+                from there, not mapped).
 beyond payload: executable size minus the bytes of the two payload files."""
 
 
@@ -29,21 +32,22 @@ def cell(value, digits=1):
     return f"{value:,.{digits}f}"
 
 
-def render(runs, sizes, payload, count):
-    header = ("", "to exit", "registered", "peak RSS", "executable", "beyond payload")
-    units = ("", "ms", "ms", "MiB", "bytes", "bytes")
+def render(runs, sizes, images, payload, count):
+    header = ("", "to exit", "registered", "peak RSS", "RSS beyond image", "executable",
+              "beyond payload")
+    units = ("", "ms", "ms", "MiB", "MiB", "bytes", "bytes")
     rows = [header, units]
     figures = {}
     for name in ("floor", "ours", "peer"):
         carried = 0 if name == "floor" else payload
+        rss = median(runs[name], "rss_kib") / 1024
         figures[name] = (median(runs[name], "exit_ms"), median(runs[name], "registered_ms"),
-                         median(runs[name], "rss_kib") / 1024, sizes[name],
-                         sizes[name] - carried)
-        exit_ms, registered, rss, size, overhead = figures[name]
+                         rss, rss - images[name] / 2**20, sizes[name], sizes[name] - carried)
+        exit_ms, registered, rss, beyond_image, size, overhead = figures[name]
         rows.append((LABELS[name], cell(exit_ms), cell(registered), cell(rss),
-                     cell(size, 0), cell(overhead, 0)))
+                     cell(beyond_image), cell(size, 0), cell(overhead, 0)))
     ours, peer = figures["ours"], figures["peer"]
-    ratios = [ours[i] / peer[i] if ours[i] and peer[i] else None for i in range(5)]
+    ratios = [ours[i] / peer[i] if ours[i] and peer[i] else None for i in range(len(ours))]
     rows.append(("ours / peer",) + tuple(cell(r, 2) for r in ratios))
 
     widths = [max(len(row[i]) for row in rows) for i in range(len(header))]
