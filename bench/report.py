@@ -12,12 +12,14 @@ to exit:        from making the process (GNU time, which starts wine) to reaping
 registered:     from the same start until benchreg, armed inside Wine beforehand, sees
                 all five values of the uninstall entry (woken by a change notification).
 peak RSS:       GNU time's peak resident set of the Linux process that runs the program
-                (the wine loader, which becomes the program). Wine loads the whole image
-                of an executable, so the payload that ours carries inside its image is
-                counted in it once; a copy of the payload would count twice.
-RSS beyond image: the peak RSS less the executable's image (SizeOfImage in its PE
-                header; the peer's payload follows its image in the file and is read
-                from there, not mapped).
+                (the wine loader, which becomes the program). Resident pages of the
+                executable's image count in it; all the payload pages of ours become
+                resident as they are written out.
+RSS beyond image: the peak RSS less the whole image (SizeOfImage in the PE header), at
+                most the memory the program has beyond its image. A copy of our
+                payload would add 5.3 MiB here, more than the code that may not be
+                resident. The peer's payload is not in its image: it follows it in the
+                file and is read from there.
 beyond payload: executable size minus the bytes of the two payload files."""
 
 
