@@ -197,7 +197,8 @@ def main():
     work = os.path.join(args.build, "bench-work")
     os.makedirs(work, exist_ok=True)
     session = Session(os.environ["WINEPREFIX"], work, args.helpers)
-    sources = {"module": args.module, "uidesc": args.uidesc}
+    # makensis reads relative paths from the script's folder: none are given to it.
+    sources = {"module": os.path.abspath(args.module), "uidesc": os.path.abspath(args.uidesc)}
     ours = Program("ours", os.path.join(args.build, "Velmora_1_2_DEMO_Setup.exe"), ["-s"], True)
 
     # Runs until the session's wineserver is stopped.
