@@ -1,8 +1,10 @@
 """The shipped executable as a file: a static GUI program with our manifest in place of
 the toolkit's, carrying its payload unchanged."""
 
+import pathlib
 import re
 import subprocess
+import tempfile
 import unittest
 
 import winetest as w
@@ -51,6 +53,32 @@ class Executable(unittest.TestCase):
                 image = exe.read_bytes()
                 payload = module.read_bytes() + uidesc.read_bytes()
                 self.assertEqual(image.count(payload), 1)
+
+
+
+class PayloadRule(unittest.TestCase):
+    """The build keeps each payload length in 32 bits, so it refuses a 2 GiB file."""
+
+    def check(self, module_size):
+        rule = pathlib.Path(__file__).resolve().parent.parent / "tools" / "payload_limit.cmake"
+        with tempfile.TemporaryDirectory() as folder:
+            module = pathlib.Path(folder) / "module.vst3"
+            with open(module, "wb") as f:
+                f.truncate(module_size)  # sparse: takes no room on disk
+            out = subprocess.run(["cmake", "-DMODULE=" + str(module),
+                                  "-DUIDESC=" + str(w.PAYLOAD_UIDESC), "-DOUT=" + folder,
+                                  "-P", str(rule)],
+                                 capture_output=True, text=True)
+        self.assertNotEqual(out.returncode, 0)
+        return out.stderr
+
+    def test_refuses_a_payload_of_2_gib(self):
+        message = self.check(2 ** 31)
+        self.assertIn("must be smaller than 2 GiB", message)
+        self.assertIn("is 2147483648 bytes", message)
+
+    def test_accepts_a_payload_just_below_2_gib(self):
+        self.assertNotIn("must be smaller than 2 GiB", self.check(2 ** 31 - 1))
 
 
 if __name__ == "__main__":
