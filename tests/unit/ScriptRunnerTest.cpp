@@ -51,6 +51,20 @@ protected:
 
     std::wstring Marker(const wchar_t* name) const { return m_markers.Path() + L"\\" + name; }
 
+    // The call must fail with the file-system error that names the script's path.
+    static void ExpectFailureNaming(const std::wstring& scriptPath, const std::string& command)
+    {
+        try
+        {
+            RunElevatedScript(command.c_str());
+            ADD_FAILURE() << "what stands at the script's path must stop the script";
+        }
+        catch ( const fs::filesystem_error& e )
+        {
+            EXPECT_EQ(e.path1().wstring(), scriptPath);
+        }
+    }
+
     ScratchFolder m_markers;
 };
 
@@ -131,15 +145,7 @@ TEST_F(ScriptRunnerTest, FolderAtTheScriptPathFailsAndRunsNothing)
     std::ofstream(fs::path(scriptPath) / "inside.txt") << "kept";
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
-    try
-    {
-        RunElevatedScript(command.c_str());
-        FAIL() << "a folder at the script's path must stop the script";
-    }
-    catch ( const fs::filesystem_error& e )
-    {
-        EXPECT_EQ(e.path1().wstring(), scriptPath);
-    }
+    ExpectFailureNaming(scriptPath, command);
     EXPECT_TRUE(PathExists(scriptPath + L"\\inside.txt"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
@@ -157,15 +163,7 @@ TEST_F(ScriptRunnerTest, ReadOnlyPlantedScriptFailsAndNeverRuns)
     ASSERT_TRUE(SetFileAttributesW(scriptPath.c_str(), FILE_ATTRIBUTE_READONLY));
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
-    try
-    {
-        RunElevatedScript(command.c_str());
-        ADD_FAILURE() << "a read-only file at the script's path must stop the script";
-    }
-    catch ( const fs::filesystem_error& e )
-    {
-        EXPECT_EQ(e.path1().wstring(), scriptPath);
-    }
+    ExpectFailureNaming(scriptPath, command);
 
     std::string script;
     ASSERT_TRUE(ReadWholeFile(scriptPath, script));
