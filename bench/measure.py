@@ -21,19 +21,15 @@ import time
 import report
 import winproc
 
+# The five uninstall values that an install must leave, shared with the tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from expected import EXPECTED_VALUES  # noqa: E402
+
 BUNDLE = "drive_c/Program Files/Common Files/VST3/Velmora_1_2_DEMO.vst3"
 BUNDLE_FILES = {
     "module": "Contents/x86_64-win/Velmora_1_2_DEMO.vst3",
     "uidesc": "Contents/Resources/editor.uidesc",
     "uninstall": "uninstall.bat",
-}
-BUNDLE_WINDOWS = r"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3"
-EXPECTED_VALUES = {
-    "DisplayName": "Tindrel Velmora 1.2 DEMO",
-    "InstallLocation": BUNDLE_WINDOWS,
-    "UninstallString": '"' + BUNDLE_WINDOWS + r'\uninstall.bat"',
-    "Publisher": "Tindrel",
-    "DisplayVersion": "1.2.2",
 }
 FILETIME_UNIX_EPOCH = 116444736000000000  # 100 ns units from 1601 to 1970
 WAIT_S = 30

@@ -16,6 +16,17 @@ _COMMANDS = [
 ]
 REGISTRATION_SCRIPT = (" " + " & ".join(_COMMANDS)).encode("ascii")
 
+BUNDLE_WIN = r"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3"
+
+# The five values under the uninstall key, as they are stored.
+EXPECTED_VALUES = {
+    "DisplayName": "Tindrel Velmora 1.2 DEMO",
+    "InstallLocation": BUNDLE_WIN,
+    "UninstallString": '"' + BUNDLE_WIN + r'\uninstall.bat"',
+    "Publisher": "Tindrel",
+    "DisplayVersion": "1.2.2",
+}
+
 BUNDLE_TREE = [
     "Contents",
     "Contents/Resources",

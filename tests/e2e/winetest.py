@@ -8,6 +8,8 @@ import shutil
 import subprocess
 import time
 
+from expected import EXPECTED_VALUES  # the tests compare the registry with it
+
 BUILD = pathlib.Path(os.environ["VELMORA_BUILD"])
 PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
 DRIVE_C = PREFIX / "drive_c"
@@ -28,15 +30,7 @@ MODULE = BUNDLE / "Contents" / "x86_64-win" / "Velmora_1_2_DEMO.vst3"
 UIDESC = BUNDLE / "Contents" / "Resources" / "editor.uidesc"
 UNINSTALL_BAT = BUNDLE / "uninstall.bat"
 
-BUNDLE_WIN = r"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3"
 KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO"
-EXPECTED_VALUES = {
-    "DisplayName": "Tindrel Velmora 1.2 DEMO",
-    "InstallLocation": BUNDLE_WIN,
-    "UninstallString": '"' + BUNDLE_WIN + r'\uninstall.bat"',
-    "Publisher": "Tindrel",
-    "DisplayVersion": "1.2.2",
-}
 
 LOGS = BUILD / "e2e-logs"
 
