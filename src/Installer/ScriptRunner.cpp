@@ -19,11 +19,62 @@ namespace fs = std::filesystem;
 namespace
 {
 
+[[noreturn]] void ThrowScriptError(const char* what, const fs::path& path,
+                                   const std::error_code& reason)
+{
+    throw fs::filesystem_error(what, path, reason);
+}
+
 [[noreturn]] void ThrowScriptError(const char* what, const fs::path& path, int reason)
 {
-    throw fs::filesystem_error(what, path,
-                               std::error_code(reason, std::generic_category()));
+    ThrowScriptError(what, path, std::error_code(reason, std::generic_category()));
 }
+
+// Takes the reason before anything else can overwrite it.
+[[noreturn]] void ThrowLastWindowsError(const char* what, const std::wstring& path)
+{
+    const DWORD reason = GetLastError();
+    ThrowScriptError(what, fs::path(path),
+                     std::error_code(reason ? static_cast<int>(reason) : ERROR_GEN_FAILURE,
+                                     std::system_category()));
+}
+
+// The exit code of the command interpreter that ran the script: the result of its last
+// command, so anything but 0 means that a command failed.
+class ScriptExitCategory : public std::error_category
+{
+public:
+    const char* name() const noexcept override { return "script exit code"; }
+    std::string message(int code) const override
+    {
+        return "the script ended with exit code " + std::to_string(code);
+    }
+};
+
+const ScriptExitCategory& ScriptExitCodes()
+{
+    static const ScriptExitCategory category;
+    return category;
+}
+
+// Closes a Windows handle however the function that holds it is left.
+class HandleHolder
+{
+public:
+    explicit HandleHolder(HANDLE handle) : m_handle(handle) { }
+    ~HandleHolder()
+    {
+        if ( m_handle != NULL && m_handle != INVALID_HANDLE_VALUE )
+            CloseHandle(m_handle);
+    }
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HandleHolder(const HandleHolder&) = delete;
+    HandleHolder& operator=(const HandleHolder&) = delete;
+
+    HANDLE m_handle;
+};
 
 // The script runs with administrator rights from a folder that every program of the
 // user can write to. So whatever stands at its path is removed, and the script is
@@ -57,6 +108,67 @@ void WriteNewScript(const std::wstring& path, const char* commands, int32_t leng
         ThrowScriptError("cannot write script", scriptPath, errno ? errno : EIO);
 }
 
+// Opens the written script so that others may read it but nobody can write, delete or
+// rename it while the handle lives. The command interpreter opens the script for
+// reading only, so it still gets in.
+HANDLE HoldScript(const std::wstring& path)
+{
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if ( held == INVALID_HANDLE_VALUE )
+        ThrowLastWindowsError("cannot hold script", path);
+    return held;
+}
+
+// Between the close after writing and the hold, another program of the user could
+// have changed the file: only the very bytes that were written may run.
+void CheckHeldScript(HANDLE held, const std::wstring& path, const char* commands,
+                     int32_t length)
+{
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    do
+    {
+        if ( !ReadFile(held, buffer, sizeof(buffer), &got, NULL) )
+            ThrowLastWindowsError("cannot read script back", path);
+        content.append(buffer, got);
+    } while ( got != 0 && content.size() <= static_cast<size_t>(length) );
+
+    if ( content.size() != static_cast<size_t>(length) ||
+         memcmp(content.data(), commands, content.size()) != 0 )
+        ThrowScriptError("script was changed before it ran", fs::path(path), EACCES);
+}
+
+// Starts the script elevated and hidden, and waits for it to end. A start that fails,
+// the elevation prompt declined among them, or a command that fails is an error.
+void RunHeldScript(const std::wstring& path)
+{
+    SHELLEXECUTEINFOW run;
+    ZeroMemory(&run, sizeof(run));
+    run.cbSize = sizeof(run);
+    run.fMask = SEE_MASK_NOCLOSEPROCESS;
+    run.lpVerb = L"runas";
+    run.lpFile = path.c_str();
+    run.lpParameters = NULL;
+    run.lpDirectory = NULL;
+    run.nShow = SW_HIDE;
+    if ( !ShellExecuteExW(&run) )
+        ThrowLastWindowsError("cannot start script", path);
+
+    const HandleHolder process(run.hProcess);
+    if ( process.Get() == NULL )
+        ThrowScriptError("cannot start script", fs::path(path), ECHILD);
+
+    DWORD exitCode = 0;
+    if ( WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
+         !GetExitCodeProcess(process.Get(), &exitCode) )
+        ThrowLastWindowsError("cannot wait for script", path);
+    if ( exitCode != 0 )
+        ThrowScriptError("script failed", fs::path(path),
+                         std::error_code(static_cast<int>(exitCode), ScriptExitCodes()));
+}
+
 } // anonymous namespace
 
 void RunElevatedScript(const char* commands)
@@ -69,5 +181,9 @@ void RunElevatedScript(const char* commands)
 
     WriteNewScript(scriptPath, commands, length);
 
-    ShellExecuteW(NULL, L"runas", scriptPath.c_str(), NULL, NULL, SW_HIDE);
+    // Held from before the check until the script has ended, so that what was checked
+    // is what runs.
+    const HandleHolder held(HoldScript(scriptPath));
+    CheckHeldScript(held.Get(), scriptPath, commands, length);
+    RunHeldScript(scriptPath);
 }

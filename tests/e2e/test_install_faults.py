@@ -1,6 +1,7 @@
 """Installs that cannot complete, end to end under Wine: each ends loudly, and nothing is
 registered that should not be."""
 
+import contextlib
 import os
 import shutil
 import subprocess
@@ -62,6 +63,19 @@ class TemporaryFolder:
             self._set(name, value, kind)
 
 
+@contextlib.contextmanager
+def reg_exe_missing():
+    """Takes Windows' REG command out of the prefix, so every REG ADD of the
+    registration script fails (the script then ends with 9009), and puts it back."""
+    reg = w.DRIVE_C / "windows" / "system32" / "reg.exe"
+    moved = reg.with_name("reg.exe.moved")
+    reg.rename(moved)
+    try:
+        yield
+    finally:
+        moved.rename(reg)
+
+
 class InstallFaults(unittest.TestCase):
     def setUp(self):
         w.reset_machine()
@@ -94,6 +108,12 @@ class InstallFaults(unittest.TestCase):
         w.wait_for_command_scripts()
         self.assertEqual(w.registration_script().stat().st_mtime_ns, script_time)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+
+    def test_failed_registration_ends_the_silent_install_with_minus_one(self):
+        with reg_exe_missing():
+            self.assertEqual(run_expecting_report("-s"), 255)
+        self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+        self.assertIsNone(w.reg_values())
 
     def test_wizard_install_failure_can_be_ignored_and_install_pressed_again(self):
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)

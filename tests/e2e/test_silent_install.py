@@ -21,7 +21,8 @@ class SilentInstall(unittest.TestCase):
         self.assertEqual(w.UIDESC.read_bytes(), uidesc.read_bytes())
         self.assertEqual(w.UNINSTALL_BAT.read_bytes(), UNINSTALL_SCRIPT)
         self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
-        self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
+        # The install waited for its registration: the values are there at once.
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
     def test_installs_the_bundle_and_registers_it(self):
         for switch in ("-s", "--silent"):
@@ -38,10 +39,8 @@ class SilentInstall(unittest.TestCase):
         # No terminating NUL or line break is added to the UI description.
         self.assertEqual(w.UIDESC.read_bytes()[-1:], w.SHIPPED_UIDESC.read_bytes()[-1:])
 
-    def test_second_install_leaves_the_same_as_one(self):
+    def test_second_install_right_after_the_first_leaves_the_same_as_one(self):
         self.install(w.INSTALLER, "-s")
-        self.assert_installed()
-        w.wait_for_command_scripts()
         self.install(w.INSTALLER, "-s")
         self.assert_installed()
 
@@ -70,7 +69,7 @@ class Uninstall(unittest.TestCase):
     def test_uninstall_string_removes_the_key_and_the_bundle(self):
         w.reset_machine()
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        values = w.wait_for_registration()
+        values = w.reg_values()
         # Windows runs the UninstallString through the command interpreter. The script's
         # own exit status is not looked at: its last command removes the folder it runs from.
         # Wine quotes an argument with blanks itself, which gives back the quoted string.

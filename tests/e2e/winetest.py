@@ -67,6 +67,30 @@ def start(*args):
                                 stdin=subprocess.DEVNULL)
 
 
+def run_answering_reports(*args, timeout=120):
+    """Runs a Windows program to its end, answering every box titled with the display
+    name (the report of a failed silent install) with Return. Returns the exit code and
+    how many such boxes showed."""
+    process = start(*args)
+    answered = set()
+    deadline = time.monotonic() + timeout
+    try:
+        while process.poll() is None:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{args} did not end within {timeout} s")
+            out = xdotool("search", "--onlyvisible", "--pid", process.pid,
+                          "--name", "^" + DISPLAY_NAME + "$")
+            for box in out.stdout.split():
+                press(box, "Return")
+                answered.add(box)
+            time.sleep(0.1)
+        return process.returncode, len(answered)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def reg_entries(key):
     """The values under the key as {name: (type, data)}, or None when the key is missing."""
     out = subprocess.run(["wine", "reg", "query", key], capture_output=True,

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include <windows.h>
 
@@ -21,24 +19,27 @@ namespace
 // joined with a slash after it.
 const wchar_t ScriptName[] = L"/temp_tindrel_test.bat";
 
-// Waits until the file exists: the script runs in a process of its own.
-bool WaitForFile(const std::wstring& path, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while ( std::chrono::steady_clock::now() < deadline )
-    {
-        if ( PathExists(path) )
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return PathExists(path);
-}
-
 // A command text that leaves a marker file behind when the script really runs.
 std::string MarkerCommand(const std::wstring& marker)
 {
     return std::string(("echo started>\"" + wxString(marker) + "\"").utf8_str());
 }
+
+// Marks a file read-only while it lives, so that the scratch folder can be removed
+// afterwards however the test ends.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const std::wstring& path)
+        : m_path(path)
+    {
+        EXPECT_TRUE(SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    ~ReadOnlyFile() { SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+private:
+    std::wstring m_path;
+};
 
 // A scratch folder standing in as the temporary folder, plus the folder for markers.
 class ScriptRunnerTest : public testing::Test
@@ -79,7 +80,8 @@ TEST_F(ScriptRunnerTest, WritesExactlyTheCommandTextAndStartsIt)
     std::string script;
     ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
     EXPECT_EQ(script, command);  // no line break, no NUL added
-    EXPECT_TRUE(WaitForFile(Marker(L"ran.txt"), 30)) << "the script was not started";
+    // The call waits for the script: it has run by the time the call returns.
+    EXPECT_TRUE(PathExists(Marker(L"ran.txt"))) << "the script had not run";
 }
 
 TEST_F(ScriptRunnerTest, SecondCallReplacesTheFirstScript)
@@ -90,15 +92,13 @@ TEST_F(ScriptRunnerTest, SecondCallReplacesTheFirstScript)
     const std::string second = MarkerCommand(Marker(L"second.txt"));
 
     RunElevatedScript(first.c_str());
-    ASSERT_TRUE(WaitForFile(Marker(L"first-run-with-a-longer-name.txt"), 30));
-    // Wine's cmd.exe keeps a running script open; let the first one end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(PathExists(Marker(L"first-run-with-a-longer-name.txt")));
     RunElevatedScript(second.c_str());
 
     std::string script;
     ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
     EXPECT_EQ(script, second);
-    EXPECT_TRUE(WaitForFile(Marker(L"second.txt"), 30));
+    EXPECT_TRUE(PathExists(Marker(L"second.txt")));
 }
 
 TEST_F(ScriptRunnerTest, WorksInATemporaryFolderNamedOutsideAscii)
@@ -112,7 +112,7 @@ TEST_F(ScriptRunnerTest, WorksInATemporaryFolderNamedOutsideAscii)
     std::string script;
     ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
     EXPECT_EQ(script, command);
-    EXPECT_TRUE(WaitForFile(Marker(L"unicode.txt"), 30)) << "the script was not started";
+    EXPECT_TRUE(PathExists(Marker(L"unicode.txt"))) << "the script had not run";
 }
 
 TEST_F(ScriptRunnerTest, PlantedScriptIsReplacedAndNeverRuns)
@@ -129,8 +129,7 @@ TEST_F(ScriptRunnerTest, PlantedScriptIsReplacedAndNeverRuns)
     std::string script;
     ASSERT_TRUE(ReadWholeFile(scriptPath, script));
     EXPECT_EQ(script, command);
-    EXPECT_TRUE(WaitForFile(Marker(L"ours.txt"), 30));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(PathExists(Marker(L"ours.txt")));
     EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
 }
 
@@ -147,7 +146,6 @@ TEST_F(ScriptRunnerTest, FolderAtTheScriptPathFailsAndRunsNothing)
 
     ExpectFailureNaming(scriptPath, command);
     EXPECT_TRUE(PathExists(scriptPath + L"\\inside.txt"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
 }
 
@@ -160,7 +158,7 @@ TEST_F(ScriptRunnerTest, ReadOnlyPlantedScriptFailsAndNeverRuns)
     const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
     const std::string planted = MarkerCommand(Marker(L"planted.txt"));
     std::ofstream(fs::path(scriptPath), std::ios::binary) << planted;
-    ASSERT_TRUE(SetFileAttributesW(scriptPath.c_str(), FILE_ATTRIBUTE_READONLY));
+    ReadOnlyFile readOnly(scriptPath);
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
     ExpectFailureNaming(scriptPath, command);
@@ -168,10 +166,31 @@ TEST_F(ScriptRunnerTest, ReadOnlyPlantedScriptFailsAndNeverRuns)
     std::string script;
     ASSERT_TRUE(ReadWholeFile(scriptPath, script));
     EXPECT_EQ(script, planted);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
-    SetFileAttributesW(scriptPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The command interpreter ends with the result of the script's last command: a failed
+// command is an error that names the script and the code, after the script has run.
+TEST_F(ScriptRunnerTest, FailingLastCommandIsAnErrorNamingItsExitCode)
+{
+    ScratchFolder temp(L"script_temp");
+    TemporaryFolderOverride useTemp(temp.Path());
+    const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
+    const std::string command = MarkerCommand(Marker(L"ran.txt")) + " & cmd /c exit 7";
+
+    try
+    {
+        RunElevatedScript(command.c_str());
+        FAIL() << "a script that ends with exit code 7 must fail";
+    }
+    catch ( const fs::filesystem_error& e )
+    {
+        EXPECT_EQ(e.path1().wstring(), scriptPath);
+        EXPECT_EQ(e.code().value(), 7);
+        EXPECT_NE(std::string(e.what()).find("exit code 7"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(PathExists(Marker(L"ran.txt")));
 }
 
 TEST_F(ScriptRunnerTest, MissingTemporaryFolderFailsBeforeWritingOrStarting)
@@ -182,7 +201,6 @@ TEST_F(ScriptRunnerTest, MissingTemporaryFolderFailsBeforeWritingOrStarting)
 
     EXPECT_THROW(RunElevatedScript(command.c_str()), fs::filesystem_error);
     EXPECT_FALSE(PathExists(missing));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
 }
 

@@ -1,0 +1,63 @@
+"""The registration script runs with administrator rights from the user's temporary
+folder, which every program of the user can write to: another program that races to
+change it must never get a command of its own run, and an install either registers or
+says that it failed."""
+
+import unittest
+
+import winetest as w
+from expected import BUNDLE_TREE
+
+INSTALLS_PER_RACE = 5
+
+
+def drive_c_path(path):
+    return "C:\\" + str(path.relative_to(w.DRIVE_C)).replace("/", "\\")
+
+
+class ScriptRace(unittest.TestCase):
+    def setUp(self):
+        self.work = w.user_temp() / "race"
+        self.work.mkdir(exist_ok=True)
+
+    def race(self, mode):
+        """Installs again and again while the racer, started before them, tries to change
+        each script as soon as it holds the commands. Returns the exit codes."""
+        marker = self.work / ("raced-" + mode + ".txt")
+        count = self.work / ("changes-" + mode + ".txt")
+        marker.unlink(missing_ok=True)
+        racer = w.start(w.BUILD / "tests" / "script_racer.exe",
+                        drive_c_path(w.registration_script()), mode, drive_c_path(marker),
+                        drive_c_path(count), 300)
+        codes = []
+        try:
+            self.assertTrue(w.wait_until(count.exists, 30), "the racer did not start")
+            for _ in range(INSTALLS_PER_RACE):
+                w.reset_machine()
+                code, _ = w.run_answering_reports(w.INSTALLER, "-s")
+                codes.append(code)
+                # Read at once: exit code 0 must mean that the values are already there.
+                values = w.reg_values()
+                if code == 0:
+                    self.assertEqual(values, w.EXPECTED_VALUES, f"run {len(codes)}")
+                    self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+                else:
+                    self.assertEqual(code, 255, f"run {len(codes)}")
+                    self.assertIsNone(values, f"run {len(codes)} failed but registered")
+                self.assertFalse(marker.exists(),
+                                 f"the racer's command ran (exit codes so far {codes})")
+        finally:
+            racer.kill()
+            racer.wait()
+        # The racer did get at the scripts; without that the race proves nothing.
+        self.assertGreater(int(count.read_text().split()[0]), 0, "the racer changed nothing")
+        return codes
+
+    def test_a_racing_program_never_gets_its_command_run(self):
+        for mode in ("append", "rewrite"):
+            with self.subTest(mode=mode):
+                self.race(mode)
+
+
+if __name__ == "__main__":
+    unittest.main()
