@@ -5,7 +5,7 @@ session that bench/run has started, and writes the table (see report.py).
 The session is kept warm the way a Windows session is: the desktop (held by
 desktophold) and the RPC service stay up. Each install starts from nothing: the
 uninstall entry and the bundle are removed and every process that the previous run
-left (our command script and its REG processes) has ended. Registration is timed by
+left has ended. Registration is timed by
 benchreg, a watcher of our own that runs inside Wine, armed before the installer
 starts: it stamps the moment all five values are present, on the same system clock
 that stamps the installer's start."""
@@ -18,19 +18,14 @@ import subprocess
 import sys
 import time
 
-import report
-import winproc
+# What an install must leave, and the Wine session's helpers, shared with the tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "common"))
+import report  # noqa: E402
+import winesession  # noqa: E402
+import winproc  # noqa: E402
+from expected import BUNDLE_FILES, EXPECTED_VALUES, UNINSTALL_SCRIPT  # noqa: E402
 
-# The five uninstall values that an install must leave, shared with the tests.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from expected import EXPECTED_VALUES  # noqa: E402
-
-BUNDLE = "drive_c/Program Files/Common Files/VST3/Velmora_1_2_DEMO.vst3"
-BUNDLE_FILES = {
-    "module": "Contents/x86_64-win/Velmora_1_2_DEMO.vst3",
-    "uidesc": "Contents/Resources/editor.uidesc",
-    "uninstall": "uninstall.bat",
-}
 FILETIME_UNIX_EPOCH = 116444736000000000  # 100 ns units from 1601 to 1970
 WAIT_S = 30
 
@@ -54,7 +49,7 @@ class Session:
         return [os.path.join(self.helpers, "benchreg.exe")] + list(args)
 
     def bundle(self, relative=""):
-        return os.path.join(self.prefix, BUNDLE, relative)
+        return os.path.join(winesession.BUNDLE, relative)
 
     def settle(self):
         """Waits for the runs' leftover processes to end."""
@@ -68,14 +63,14 @@ class Session:
         demand by the first OLE call instead, it costs that call seconds (up to a ten
         second wait while the service database is still locked after wineboot) and then
         ends again, which would time Wine's service start-up instead of the installers."""
-        if winproc.session_processes(self.prefix, "rpcss.exe"):
+        if winesession.processes("rpcss.exe"):
             return
         for _ in range(5):
-            winproc.run(["net", "start", "rpcss"], self.log)
+            winesession.run(["net", "start", "rpcss"], self.log)
             # `net` may give up while the service is still on its way.
             deadline = time.monotonic() + 15
             while time.monotonic() < deadline:
-                if winproc.session_processes(self.prefix, "rpcss.exe"):
+                if winesession.processes("rpcss.exe"):
                     break
                 time.sleep(0.05)
             else:
@@ -84,12 +79,12 @@ class Session:
         else:
             raise BenchError("Wine's RPC service (rpcss) does not start")
         if self.baseline is not None:
-            self.baseline |= winproc.session_processes(self.prefix, "rpcss.exe")
+            self.baseline |= winesession.processes("rpcss.exe")
 
     def reset(self):
         self.settle()
         self.ensure_rpcss()
-        if winproc.run(self.benchreg("clear"), self.log) != 0:
+        if winesession.run(self.benchreg("clear"), self.log) != 0:
             raise BenchError("could not delete the uninstall entry")
         shutil.rmtree(self.bundle(), ignore_errors=True)
 
@@ -103,9 +98,9 @@ class Session:
             for path in (ready, result):
                 if os.path.exists(path):
                     os.remove(path)
-            watcher = winproc.spawn(self.benchreg("wait", winproc.windows_path(ready),
-                                                  winproc.windows_path(result),
-                                                  str(WAIT_S * 1000)), self.log)
+            watcher = winesession.start(self.benchreg("wait", winesession.windows_path(ready),
+                                                      winesession.windows_path(result),
+                                                      str(WAIT_S * 1000)), self.log)
             self.await_ready(watcher, ready)
 
         start, end, code, rss = winproc.timed_run([program.exe] + program.args, self.log,
@@ -123,16 +118,20 @@ class Session:
     def await_ready(self, watcher, ready):
         deadline = time.monotonic() + WAIT_S
         while not os.path.exists(ready):
-            done, status = os.waitpid(watcher, os.WNOHANG)
-            if done:
-                raise BenchError(f"benchreg ended early ({os.waitstatus_to_exitcode(status)})"
+            if watcher.poll() is not None:
+                raise BenchError(f"benchreg ended early ({watcher.returncode})"
                                  " although the entry should be gone")
             if time.monotonic() > deadline:
                 raise BenchError("benchreg did not get ready")
             time.sleep(0.002)
 
     def await_registered(self, watcher, result):
-        code = winproc.wait_exit(watcher, WAIT_S + 5)
+        try:
+            code = watcher.wait(timeout=WAIT_S + 5)
+        except subprocess.TimeoutExpired:
+            watcher.kill()
+            watcher.wait()
+            code = None
         if code != 0:
             raise BenchError(f"the five values did not all appear (benchreg: {code})")
         with open(result, encoding="utf-8") as f:
@@ -143,6 +142,7 @@ class Session:
         return (int(lines[0]) - FILETIME_UNIX_EPOCH) * 100
 
     def check_bundle(self, sources):
+        """The installed files are the payload files and the uninstall script."""
         for key, relative in BUNDLE_FILES.items():
             if not filecmp.cmp(sources[key], self.bundle(relative), shallow=False):
                 raise BenchError(f"installed {relative} differs from its source")
@@ -160,13 +160,9 @@ def image_size(exe):
     return struct.unpack_from("<I", header, pe + 4 + 20 + 56)[0]
 
 
-def build_peer(args, session, sources):
-    """Builds the NSIS installer from the same files, with the uninstall script that
-    an install of ours has just written."""
+def build_peer(args, sources):
+    """Builds the NSIS installer from the same files and the same uninstall script."""
     peer_dir = os.path.join(args.build, "peer")
-    os.makedirs(peer_dir, exist_ok=True)
-    sources["uninstall"] = os.path.join(peer_dir, "uninstall.bat")
-    shutil.copyfile(session.bundle(BUNDLE_FILES["uninstall"]), sources["uninstall"])
     exe = os.path.join(peer_dir, "Velmora_1_2_DEMO_Peer_Setup.exe")
     log = os.path.join(peer_dir, "makensis.log")
     with open(log, "w") as out:
@@ -193,17 +189,25 @@ def main():
     work = os.path.join(args.build, "bench-work")
     os.makedirs(work, exist_ok=True)
     session = Session(os.environ["WINEPREFIX"], work, args.helpers)
-    # makensis reads relative paths from the script's folder: none are given to it.
-    sources = {"module": os.path.abspath(args.module), "uidesc": os.path.abspath(args.uidesc)}
+    # The uninstall script that every install must leave, written out for the peer and
+    # for the comparison; makensis reads relative paths from the script's folder, so
+    # none are given to it.
+    peer_dir = os.path.join(args.build, "peer")
+    os.makedirs(peer_dir, exist_ok=True)
+    uninstall = os.path.join(peer_dir, "uninstall.bat")
+    with open(uninstall, "wb") as f:
+        f.write(UNINSTALL_SCRIPT)
+    sources = {"module": os.path.abspath(args.module), "uidesc": os.path.abspath(args.uidesc),
+               "uninstall": uninstall}
     ours = Program("ours", os.path.join(args.build, "Velmora_1_2_DEMO_Setup.exe"), ["-s"], True)
 
     # Runs until the session's wineserver is stopped.
-    winproc.spawn([os.path.join(args.helpers, "desktophold.exe")], session.log)
+    winesession.start([os.path.join(args.helpers, "desktophold.exe")], session.log)
 
-    # One install of ours to check it and to take its uninstall script for the peer.
+    # One install of each to check what it leaves.
     session.measure(ours)
-    peer = Program("peer", build_peer(args, session, sources), ["/S"], True)
     session.check_bundle(sources)
+    peer = Program("peer", build_peer(args, sources), ["/S"], True)
     session.measure(peer)
     session.check_bundle(sources)
     floor = Program("floor", os.path.join(args.helpers, "empty.exe"), [], False)

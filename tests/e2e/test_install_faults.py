@@ -1,66 +1,34 @@
-"""Installs that cannot complete, end to end under Wine: each ends loudly, and nothing is
-registered that should not be."""
+"""Installs that cannot complete, end to end under Wine: each ends loudly, says what
+failed and where, and registers nothing that should not be registered."""
 
 import contextlib
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 import winetest as w
-from expected import BUNDLE_TREE, REGISTRATION_SCRIPT
+from expected import BUNDLE_TREE, BUNDLE_WIN, REGISTRATION_SCRIPT
+from winetest import RIGHT_BUTTON, Wizard
 
 ENVIRONMENT_KEY = r"HKCU\Environment"
+MODULE_WIN = BUNDLE_WIN + r"\Contents\x86_64-win\Velmora_1_2_DEMO.vst3"
+BOX_TITLE = "Unhandled exception"
 
 
-def windows_path(path):
-    """The Windows name of a file of the Linux side (Wine's Z: drive)."""
-    return "Z:" + str(path).replace("/", "\\")
-
-
-def drive_c_path(path):
-    return "C:\\" + str(path.relative_to(w.DRIVE_C)).replace("/", "\\")
-
-
-def run_expecting_report(*args, timeout=60):
-    """Runs the installer, which must end with its unhandled-exception report in a message
-    box (there is no console under Wine) and the exit code -1. Returns the exit code."""
-    process = w.start(w.INSTALLER, *args)
+@contextlib.contextmanager
+def module_held(markers):
+    """Holds the installed module open without write or delete sharing, as a host
+    program that has loaded the plug-in does, until the block ends."""
+    ready = markers / "held"
+    holder = w.start(w.TOOLS / "hold_file.exe", w.windows_path(w.MODULE),
+                     w.windows_path(ready), 120)
     try:
-        boxes = w.find_windows("^" + w.DISPLAY_NAME + "$", timeout=timeout)
-        assert boxes, "no report was shown"
-        for box in boxes:
-            w.press(box, "Return")
-        return process.wait(timeout=timeout)
+        w.wait_until(ready.exists, 30, "the module is held")
+        yield
     finally:
-        if process.poll() is None:
-            process.kill()
-
-
-class TemporaryFolder:
-    """Points the user's temporary folder (TEMP and TMP of HKCU\\Environment, from which
-    Wine's processes take them) elsewhere, and back afterwards."""
-
-    def __init__(self, folder):
-        self.folder = folder
-
-    def _set(self, name, value, kind):
-        env = dict(os.environ, LC_ALL="C.UTF-8")
-        subprocess.run(["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind,
-                        "/d", value, "/f"], capture_output=True, env=env,
-                       stdin=subprocess.DEVNULL, timeout=60, check=True)
-
-    def __enter__(self):
-        self.saved = w.reg_entries(ENVIRONMENT_KEY)
-        for name in ("TEMP", "TMP"):
-            self._set(name, self.folder, "REG_SZ")
-        return self
-
-    def __exit__(self, *exc):
-        for name in ("TEMP", "TMP"):
-            kind, value = self.saved[name]
-            self._set(name, value, kind)
+        holder.kill()
+        holder.wait()
 
 
 @contextlib.contextmanager
@@ -76,134 +44,189 @@ def reg_exe_missing():
         moved.rename(reg)
 
 
+@contextlib.contextmanager
+def disk_full(test):
+    """Mounts a 4 KiB file system on the VST3 folder, too small for the module, and takes
+    it away afterwards. Mounting needs root: the test is skipped where it is refused."""
+    w.VST3.mkdir(parents=True, exist_ok=True)
+    mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", str(w.VST3)],
+                           capture_output=True, text=True)
+    if mount.returncode != 0:
+        test.skipTest("cannot mount a small file system here: " + mount.stderr.strip())
+    try:
+        yield
+    finally:
+        if subprocess.run(["umount", str(w.VST3)], capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", str(w.VST3)], check=True)
+
+
+@contextlib.contextmanager
+def read_only(path):
+    w.wine("cmd", "/c", "attrib", "+r", w.windows_path(path))
+    try:
+        yield
+    finally:
+        w.wine("cmd", "/c", "attrib", "-r", w.windows_path(path))
+
+
+def set_environment_value(name, entry):
+    """Sets or, for None, deletes a value of the user's environment in the registry."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    if entry is None:
+        command = ["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"]
+    else:
+        kind, value = entry
+        command = ["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d",
+                   value, "/f"]
+    subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
+                   timeout=60, check=True)
+
+
+@contextlib.contextmanager
+def temporary_folder(folder):
+    """Points the user's temporary folder (TEMP and TMP of HKCU\\Environment, from which
+    Wine's processes take them) elsewhere, and puts back exactly what was there, an
+    absent value included."""
+    saved = w.reg_entries(ENVIRONMENT_KEY) or {}
+    try:
+        for name in ("TEMP", "TMP"):
+            set_environment_value(name, ("REG_SZ", folder))
+        yield
+    finally:
+        for name in ("TEMP", "TMP"):
+            set_environment_value(name, saved.get(name))
+
+
 class InstallFaults(unittest.TestCase):
     def setUp(self):
         w.reset_machine()
         self.markers = w.user_temp() / "fault-markers"
         shutil.rmtree(self.markers, ignore_errors=True)
         self.markers.mkdir()
+        self.addCleanup(shutil.rmtree, self.markers, ignore_errors=True)
 
-    def tearDown(self):
-        shutil.rmtree(self.markers, ignore_errors=True)
+    def assertReportNames(self, report, *parts):
+        """The silent mode's report names the exception and everything given."""
+        self.assertIn("filesystem_error", report)
+        for part in parts:
+            self.assertIn(part, report.replace("\r\n", " ").replace("\n", " "))
 
-    def assert_nothing_registered(self):
-        time.sleep(2)  # a registration started by mistake would have written by now
-        w.wait_for_command_scripts()
-        self.assertIsNone(w.reg_values())
+    def test_failed_silent_installs_end_with_minus_one_and_name_what_failed(self):
+        # After a failure nothing of the install runs any more: the registration, had it
+        # started, would have ended before the program did.
+        cases = (
+            # fault, what the report names, whether the bundle was complete
+            ("the registration failed", reg_exe_missing,
+             ["script failed", "exit code 9009", "temp_tindrel_test.bat"], True),
+            ("the disk is full", lambda: disk_full(self),
+             ["cannot write file", MODULE_WIN], False),
+        )
+        for name, fault, report_parts, bundle_complete in cases:
+            with self.subTest(name):
+                w.reset_machine()
+                with fault():
+                    code, report = w.run_expecting_report("-s")
+                    self.assertEqual(code, 255)
+                    self.assertReportNames(report, *report_parts)
+                    self.assertEqual(w.tree(w.BUNDLE) == BUNDLE_TREE, bundle_complete)
+                self.assertIsNone(w.reg_values())
 
     def test_module_held_open_stops_the_install_and_leaves_the_registration_alone(self):
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         script_time = w.registration_script().stat().st_mtime_ns
-        ready = self.markers / "held"
-        holder = w.start(w.BUILD / "tests" / "hold_file.exe", drive_c_path(w.MODULE),
-                         drive_c_path(ready), 60)
-        try:
-            self.assertTrue(w.wait_until(ready.exists, 30), "the module is not held")
-            self.assertEqual(run_expecting_report("-s"), 255)
-        finally:
-            holder.kill()
-            holder.wait()
-        time.sleep(2)
-        w.wait_for_command_scripts()
+        with module_held(self.markers):
+            code, report = w.run_expecting_report("-s")
+        self.assertEqual(code, 255)
+        self.assertReportNames(report, "cannot remove", BUNDLE_WIN)
         self.assertEqual(w.registration_script().stat().st_mtime_ns, script_time)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
-    def test_failed_registration_ends_the_silent_install_with_minus_one(self):
-        with reg_exe_missing():
-            self.assertEqual(run_expecting_report("-s"), 255)
-        self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-        self.assertIsNone(w.reg_values())
-
     def test_wizard_install_failure_can_be_ignored_and_install_pressed_again(self):
-        self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        w.wait_for_registration()
-        w.reset_machine_registry()
-        ready = self.markers / "held"
-        holder = w.start(w.BUILD / "tests" / "hold_file.exe", drive_c_path(w.MODULE),
-                         drive_c_path(ready), 60)
-        wizard = w.start(w.INSTALLER)
-        try:
-            self.assertTrue(w.wait_until(ready.exists, 30), "the module is not held")
-            window = w.find_windows("^Tindrel Velmora 1.2 DEMO Installation Wizard$", 30)[0]
-            time.sleep(0.5)
-            w.click(window, 400, 365)           # I agree.
-            w.click(window, 410, 405)           # Next
-            time.sleep(0.5)
-            w.click(window, 410, 405)           # Install: the old module cannot be removed
-            boxes = w.find_windows("^Unhandled exception$", 30)
-            self.assertEqual(len(boxes), 1)
-            w.press(boxes[0], "i")              # Ignore
-            self.assertTrue(w.wait_until(
-                lambda: not w.find_windows("^Unhandled exception$", timeout=0), 10))
-            time.sleep(1)
-            self.assertIsNone(wizard.poll())
-            self.assertIsNone(w.reg_values())
+        for name in ("module held open", "registration failed"):
+            with self.subTest(name), contextlib.ExitStack() as fault:
+                w.reset_machine()
+                if name == "module held open":
+                    self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                    w.reset_machine_registry()
+                    fault.enter_context(module_held(self.markers))
+                else:
+                    fault.enter_context(reg_exe_missing())
+                wizard = Wizard(self)
+                wizard.tick_agreement()
+                wizard.go(RIGHT_BUTTON, 2)
 
-            holder.kill()
-            holder.wait()
-            w.click(window, 410, 405)           # Install again, still on the same page
-            self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
-            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-            time.sleep(0.5)
-            w.click(window, 410, 405)           # Close, on the closing page
-            self.assertEqual(wizard.wait(timeout=30), 0)
-        finally:
-            for process in (holder, wizard):
-                if process.poll() is None:
-                    process.kill()
+                wizard.click(RIGHT_BUTTON)          # Install, which fails
+                boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
+                self.assertEqual(len(boxes), 1)
+                w.press(boxes[0], "i")              # Ignore
+                w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+                             "the box goes")
+                self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
+                self.assertIsNone(wizard.process.poll())
+                fault.close()
+                self.assertIsNone(w.reg_values())
+
+                wizard.go(RIGHT_BUTTON, 3)          # Install again, now without the fault
+                self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+                self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+                wizard.click(RIGHT_BUTTON)          # Close
+                self.assertEqual(wizard.wait_exit(), 0)
 
     def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
-        with TemporaryFolder(r"C:\no such folder\Temp"):
-            self.assertEqual(run_expecting_report("-s"), 255)
+        folder = r"C:\no such folder\Temp"
+        with temporary_folder(folder):
+            code, report = w.run_expecting_report("-s")
+        self.assertEqual(code, 255)
+        self.assertReportNames(report, "temp_directory_path")
         self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-        self.assert_nothing_registered()
+        self.assertIsNone(w.reg_values())
 
     def test_planted_script_is_replaced_and_its_commands_never_run(self):
         marker = self.markers / "planted.txt"
         w.registration_script().write_bytes(
-            b'echo planted> "' + drive_c_path(marker).encode() + b'"\r\n')
+            b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n')
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
         self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
-        self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         self.assertFalse(marker.exists())
 
     def test_unremovable_things_at_the_script_path_stop_the_registration(self):
         marker = self.markers / "planted.txt"
-        planted = b'echo planted> "' + drive_c_path(marker).encode() + b'"\r\n'
+        planted = b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n'
         script = w.registration_script()
 
         with self.subTest("read-only file"):
             w.reset_machine()
             script.write_bytes(planted)
-            w.wine("cmd", "/c", "attrib", "+r", drive_c_path(script))
-            self.assertEqual(run_expecting_report("-s"), 255)
+            with read_only(script):
+                code, report = w.run_expecting_report("-s")
+                self.assertEqual(script.read_bytes(), planted)
+            self.assertEqual(code, 255)
+            self.assertReportNames(report, "temp_tindrel_test.bat")
             self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-            self.assertEqual(script.read_bytes(), planted)
-            self.assert_nothing_registered()
+            self.assertIsNone(w.reg_values())
             self.assertFalse(marker.exists())
-            w.wine("cmd", "/c", "attrib", "-r", drive_c_path(script))
 
         with self.subTest("folder"):
             w.reset_machine()
             script.mkdir()
             (script / "inside.txt").write_bytes(b"kept")
-            self.assertEqual(run_expecting_report("-s"), 255)
+            code, report = w.run_expecting_report("-s")
+            self.assertEqual(code, 255)
+            self.assertReportNames(report, "cannot replace script", "temp_tindrel_test.bat")
             self.assertEqual((script / "inside.txt").read_bytes(), b"kept")
-            self.assert_nothing_registered()
+            self.assertIsNone(w.reg_values())
 
     def test_temporary_folder_named_outside_ascii_registers(self):
         folder = w.user_temp() / "Temp \u00dcml\u00e4ut \u65e5\u672c \u0436"
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir()
-        try:
-            with TemporaryFolder(drive_c_path(folder)):
-                self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-            self.assertEqual((folder / "temp_tindrel_test.bat").read_bytes(), REGISTRATION_SCRIPT)
-            self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
-        finally:
-            w.wait_for_command_scripts()
-            shutil.rmtree(folder, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        with temporary_folder(w.windows_path(folder)):
+            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+        self.assertEqual((folder / "temp_tindrel_test.bat").read_bytes(), REGISTRATION_SCRIPT)
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
 
 if __name__ == "__main__":

@@ -11,10 +11,6 @@ from expected import BUNDLE_TREE
 INSTALLS_PER_RACE = 5
 
 
-def drive_c_path(path):
-    return "C:\\" + str(path.relative_to(w.DRIVE_C)).replace("/", "\\")
-
-
 class ScriptRace(unittest.TestCase):
     def setUp(self):
         self.work = w.user_temp() / "race"
@@ -26,15 +22,15 @@ class ScriptRace(unittest.TestCase):
         marker = self.work / ("raced-" + mode + ".txt")
         count = self.work / ("changes-" + mode + ".txt")
         marker.unlink(missing_ok=True)
-        racer = w.start(w.BUILD / "tests" / "script_racer.exe",
-                        drive_c_path(w.registration_script()), mode, drive_c_path(marker),
-                        drive_c_path(count), 300)
+        racer = w.start(w.TOOLS / "script_racer.exe",
+                        w.windows_path(w.registration_script()), mode, w.windows_path(marker),
+                        w.windows_path(count), 300)
         codes = []
         try:
-            self.assertTrue(w.wait_until(count.exists, 30), "the racer did not start")
+            w.wait_until(count.exists, 30, "the racer starts")
             for _ in range(INSTALLS_PER_RACE):
                 w.reset_machine()
-                code, _ = w.run_answering_reports(w.INSTALLER, "-s")
+                code, reports = w.run_answering_reports(w.INSTALLER, "-s")
                 codes.append(code)
                 # Read at once: exit code 0 must mean that the values are already there.
                 values = w.reg_values()
@@ -43,6 +39,8 @@ class ScriptRace(unittest.TestCase):
                     self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
                 else:
                     self.assertEqual(code, 255, f"run {len(codes)}")
+                    self.assertEqual(len(reports), 1, f"run {len(codes)}")
+                    self.assertIn("temp_tindrel_test.bat", reports[0])
                     self.assertIsNone(values, f"run {len(codes)} failed but registered")
                 self.assertFalse(marker.exists(),
                                  f"the racer's command ran (exit codes so far {codes})")

@@ -5,7 +5,7 @@ import shutil
 import unittest
 
 import winetest as w
-from expected import BUNDLE_TREE, REGISTRATION_SCRIPT, UNINSTALL_SCRIPT
+from expected import BUNDLE_TREE, REGISTRATION_SCRIPT, SHIPPED_SIZES, UNINSTALL_SCRIPT
 
 
 class SilentInstall(unittest.TestCase):
@@ -32,8 +32,8 @@ class SilentInstall(unittest.TestCase):
                 self.assert_installed()
 
     def test_installs_payloads_of_the_shipped_sizes(self):
-        self.assertEqual(w.SHIPPED_MODULE.stat().st_size, 5189120)
-        self.assertEqual(w.SHIPPED_UIDESC.stat().st_size, 367978)
+        self.assertEqual(w.SHIPPED_MODULE.stat().st_size, SHIPPED_SIZES["module"])
+        self.assertEqual(w.SHIPPED_UIDESC.stat().st_size, SHIPPED_SIZES["uidesc"])
         self.install(w.SHIPPED_SIZES_INSTALLER, "-s")
         self.assert_installed(w.SHIPPED_MODULE, w.SHIPPED_UIDESC)
         # No terminating NUL or line break is added to the UI description.
@@ -76,7 +76,6 @@ class Uninstall(unittest.TestCase):
         command = values["UninstallString"]
         self.assertTrue(command.startswith('"') and command.endswith('"'))
         w.wine("cmd", "/c", command[1:-1], timeout=60)
-        w.wait_for_command_scripts()
         self.assertIsNone(w.reg_values())
         # Wine's cmd.exe keeps the running script open, so the emptied bundle folder
         # itself stays behind under Wine; everything in it is gone.

@@ -2,20 +2,25 @@
 private prefix and on the private display that tests/run sets up, and look at the real
 files, the real registry and the real windows."""
 
+import collections
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import time
 
-from expected import EXPECTED_VALUES  # the tests compare the registry with it
+import winesession
+from expected import EXPECTED_VALUES  # noqa: F401 (the tests compare the registry with it)
+from winesession import (BUNDLE, DRIVE_C, KEY, MODULE, UIDESC, UNINSTALL_BAT,  # noqa: F401
+                         VST3, reg_entries, reg_values, registration_script, user_temp,
+                         wait_for_command_scripts, wait_until, windows_path)
 
 BUILD = pathlib.Path(os.environ["VELMORA_BUILD"])
-PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
-DRIVE_C = PREFIX / "drive_c"
+TOOLS = BUILD / "tests"
 
 INSTALLER = BUILD / "Velmora_1_2_DEMO_Setup.exe"
-SHIPPED_SIZES_INSTALLER = BUILD / "tests" / "Velmora_Setup_ShippedSizes.exe"
+SHIPPED_SIZES_INSTALLER = TOOLS / "Velmora_Setup_ShippedSizes.exe"
 PAYLOAD_MODULE = pathlib.Path(os.environ["VELMORA_PAYLOAD_MODULE"])
 PAYLOAD_UIDESC = pathlib.Path(os.environ["VELMORA_PAYLOAD_UIDESC"])
 SHIPPED_MODULE = pathlib.Path(os.environ["VELMORA_SHIPPED_MODULE"])
@@ -23,124 +28,25 @@ SHIPPED_UIDESC = pathlib.Path(os.environ["VELMORA_SHIPPED_UIDESC"])
 
 # The toolkit names the program after its executable: first letter upper, rest lower.
 DISPLAY_NAME = "Velmora_1_2_demo_setup"
-
-VST3 = DRIVE_C / "Program Files" / "Common Files" / "VST3"
-BUNDLE = VST3 / "Velmora_1_2_DEMO.vst3"
-MODULE = BUNDLE / "Contents" / "x86_64-win" / "Velmora_1_2_DEMO.vst3"
-UIDESC = BUNDLE / "Contents" / "Resources" / "editor.uidesc"
-UNINSTALL_BAT = BUNDLE / "uninstall.bat"
-
-KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO"
+WIZARD_TITLE = "Tindrel Velmora 1.2 DEMO Installation Wizard"
 
 LOGS = BUILD / "e2e-logs"
-
-
-def user_temp():
-    """The user's temporary folder as Wine reports it: C:\\users\\<user>\\Temp."""
-    users = DRIVE_C / "users"
-    for entry in sorted(users.iterdir()):
-        if entry.name != "Public" and (entry / "Temp").is_dir():
-            return entry / "Temp"
-    raise RuntimeError("no user temporary folder in " + str(users))
-
-
-def registration_script():
-    return user_temp() / "temp_tindrel_test.bat"
-
-
-def _log(name):
-    LOGS.mkdir(parents=True, exist_ok=True)
-    return open(LOGS / name, "ab")
+LOG = LOGS / "wine.log"
+LOGS.mkdir(parents=True, exist_ok=True)
 
 
 def wine(*args, timeout=60):
     """Runs a Windows program to its end; returns its exit code (255 for -1)."""
-    with _log("wine.log") as log:
-        return subprocess.run(["wine", *map(str, args)], stdout=log, stderr=log,
-                              stdin=subprocess.DEVNULL, timeout=timeout).returncode
+    return winesession.run(args, LOG, timeout)
 
 
 def start(*args):
     """Starts a Windows program without waiting for it."""
-    with _log("wine.log") as log:
-        return subprocess.Popen(["wine", *map(str, args)], stdout=log, stderr=log,
-                                stdin=subprocess.DEVNULL)
-
-
-def run_answering_reports(*args, timeout=120):
-    """Runs a Windows program to its end, answering every box titled with the display
-    name (the report of a failed silent install) with Return. Returns the exit code and
-    how many such boxes showed."""
-    process = start(*args)
-    answered = set()
-    deadline = time.monotonic() + timeout
-    try:
-        while process.poll() is None:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{args} did not end within {timeout} s")
-            out = xdotool("search", "--onlyvisible", "--pid", process.pid,
-                          "--name", "^" + DISPLAY_NAME + "$")
-            for box in out.stdout.split():
-                press(box, "Return")
-                answered.add(box)
-            time.sleep(0.1)
-        return process.returncode, len(answered)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-
-
-def reg_entries(key):
-    """The values under the key as {name: (type, data)}, or None when the key is missing."""
-    out = subprocess.run(["wine", "reg", "query", key], capture_output=True,
-                         stdin=subprocess.DEVNULL, timeout=60)
-    if out.returncode != 0:
-        return None
-    entries = {}
-    for line in out.stdout.decode("utf-8", "replace").splitlines():
-        parts = line.strip().split("    ")
-        if len(parts) == 3 and parts[1].startswith("REG_"):
-            entries[parts[0]] = (parts[1], parts[2])
-    return entries
-
-
-def reg_values(key=KEY):
-    """The values under the key as {name: data}, or None when the key is missing."""
-    entries = reg_entries(key)
-    return None if entries is None else {name: data for name, (_, data) in entries.items()}
-
-
-def wait_until(predicate, timeout=30, step=0.1):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(step)
-    return predicate()
-
-
-def wait_for_registration(timeout=30):
-    """Waits until all five values are there; returns them (or what is there)."""
-    wait_until(lambda: (reg_values() or {}).keys() >= EXPECTED_VALUES.keys(), timeout, 0.3)
-    wait_for_command_scripts()
-    return reg_values()
-
-
-def command_scripts_running():
-    out = subprocess.run(["pgrep", "-f", r"cmd\.exe"], capture_output=True)
-    return out.returncode == 0
-
-
-def wait_for_command_scripts(timeout=30):
-    """Waits until no command script runs: Wine's cmd.exe keeps a running script open."""
-    wait_until(lambda: not command_scripts_running(), timeout)
+    return winesession.start(args, LOG)
 
 
 def reset_machine_registry():
-    """No uninstall key, once no registration runs any more."""
-    wait_for_command_scripts()
+    """No uninstall key."""
     subprocess.run(["wine", "reg", "delete", KEY, "/f"], capture_output=True,
                    stdin=subprocess.DEVNULL, timeout=60)
 
@@ -153,11 +59,10 @@ def reset_machine():
     elif BUNDLE.exists():
         shutil.rmtree(BUNDLE)
     script = registration_script()
-    if script.exists() or script.is_symlink():
-        if script.is_dir() and not script.is_symlink():
-            shutil.rmtree(script)
-        else:
-            script.unlink()
+    if script.is_dir() and not script.is_symlink():
+        shutil.rmtree(script)
+    elif script.exists() or script.is_symlink():
+        script.unlink()
 
 
 def tree(folder):
@@ -172,12 +77,16 @@ def xdotool(*args, timeout=10):
                           timeout=timeout)
 
 
-def find_windows(name_regex, timeout=20):
-    """X windows whose title matches, once at least one shows."""
-    def search():
-        out = xdotool("search", "--onlyvisible", "--name", name_regex)
-        return [w for w in out.stdout.split() if w]
-    return wait_until(search, timeout, 0.2) or []
+def windows_of(process, title_regex):
+    """The visible X windows of the process whose title matches."""
+    out = xdotool("search", "--all", "--onlyvisible", "--pid", process.pid, "--name",
+                  title_regex)
+    return [window for window in out.stdout.split() if window]
+
+
+def wait_for_windows(process, title_regex, timeout=30):
+    return wait_until(lambda: windows_of(process, title_regex), timeout,
+                      f"a window titled {title_regex!r} shows")
 
 
 def window_title(window):
@@ -200,3 +109,224 @@ def screenshot(path, window="root"):
     subprocess.run(["import", "-window", str(window), "-depth", "8", str(path)],
                    capture_output=True, timeout=30, check=True)
     return path
+
+
+Control = collections.namedtuple("Control", "kind id checked text")
+
+
+def window_text(title):
+    """What every visible window with exactly this title shows, read by a Windows
+    program of ours: one list of Controls a window."""
+    out = LOGS / "window_text.txt"
+    wine(TOOLS / "window_text.exe", title, windows_path(out))
+    found = []
+    for line in out.read_text(encoding="utf-8").splitlines():
+        if line == "window":
+            found.append([])
+        else:
+            kind, ident, checked, text = line.split("\t")
+            text = re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(
+                m.group(1), m.group(1)), text)
+            found[-1].append(Control(kind, int(ident), checked, text))
+    return found
+
+
+def message_text(title):
+    """The text of the message box with this title (its label with the id 0xFFFF)."""
+    for controls in window_text(title):
+        for control in controls:
+            if control.kind == "Static" and control.id == 0xFFFF:
+                return control.text
+    return None
+
+
+def run_answering_reports(*args, timeout=120):
+    """Runs a Windows program to its end, answering every box titled with the display
+    name (the report of a failed silent install) with Return. Returns the exit code and
+    the texts of the boxes answered."""
+    process = start(*args)
+    answered = {}
+    deadline = time.monotonic() + timeout
+    try:
+        while process.poll() is None:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{args} did not end within {timeout} s")
+            for box in windows_of(process, "^" + DISPLAY_NAME + "$"):
+                if box not in answered:
+                    answered[box] = message_text(DISPLAY_NAME)
+                press(box, "Return")
+            time.sleep(0.1)
+        return process.returncode, list(answered.values())
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+def run_expecting_report(*args, timeout=120):
+    """Runs the installer, which must end with exactly one unhandled-exception report in
+    a message box (there is no console under Wine). Returns its exit code and the
+    report's text."""
+    code, reports = run_answering_reports(INSTALLER, *args, timeout=timeout)
+    assert len(reports) == 1, f"expected one report, got {reports}"
+    return code, reports[0]
+
+
+class Image:
+    """The pixels of a screenshot, read through ImageMagick as 8-bit RGB."""
+
+    def __init__(self, path):
+        data = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"],
+                              capture_output=True, check=True, timeout=30).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self.pixels = data[header.end():]
+
+    def pixel(self, x, y):
+        at = 3 * (y * self.width + x)
+        return tuple(self.pixels[at:at + 3])
+
+    def colours(self, rect):
+        x0, y0, width, height = rect
+        return collections.Counter(self.pixel(x, y) for y in range(y0, y0 + height)
+                                   for x in range(x0, x0 + width))
+
+    def background(self, rect):
+        """The colour that most of the rectangle shows."""
+        return self.colours(rect).most_common(1)[0][0]
+
+    def differences(self, other, ignored=(0, 0, 0, 0)):
+        """The smallest rectangle (x, y, w, h) holding every pixel that differs outside
+        the ignored rectangle, or None."""
+        if (self.width, self.height) != (other.width, other.height):
+            return (0, 0, max(self.width, other.width), max(self.height, other.height))
+        x0, y0, width, height = ignored
+        spots = [(n // 3 % self.width, n // 3 // self.width)
+                 for n in range(0, len(self.pixels), 3)
+                 if self.pixels[n:n + 3] != other.pixels[n:n + 3]]
+        spots = [(x, y) for x, y in spots
+                 if not (x0 <= x < x0 + width and y0 <= y < y0 + height)]
+        if not spots:
+            return None
+        xs, ys = [x for x, _ in spots], [y for _, y in spots]
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+    def __eq__(self, other):
+        if not isinstance(other, Image):
+            return NotImplemented
+        return (self.width, self.height, self.pixels) == (other.width, other.height,
+                                                            other.pixels)
+
+
+# Places on the wizard's panel, which fills the client area, which is the X window:
+# (x, y, w, h).
+WARNING = (20, 355, 360, 20)
+AGREE_BOX = (390, 355, 100, 20)
+AGREE_SQUARE = (390, 358, 13, 13)
+LEFT_BUTTON = (100, 390, 100, 30)
+RIGHT_BUTTON = (360, 390, 100, 30)
+LINK_BUTTON = (115, 270, 310, 30)
+LICENCE = (20, 90, 504, 250)
+EMPTY_CORNER = (545, 445)
+
+ID_BTN_RIGHT = 6001
+ID_CHK_AGREE = 6002
+# The right button names the page.
+PAGES = {"Next": 1, "Install": 2, "Close": 3}
+
+# How long the window's painting must stay unchanged to count as settled.
+SETTLED = 0.6
+
+
+def centre(rect):
+    x, y, width, height = rect
+    return x + width // 2, y + height // 2
+
+
+class Wizard:
+    """The shipped program's window, started for one test and ended with it. Its page
+    and its controls are read from the window itself."""
+
+    def __init__(self, test, *args):
+        self.process = start(INSTALLER, *args)
+        test.addCleanup(self.end)
+        self.window = wait_for_windows(self.process, "^" + re.escape(WIZARD_TITLE) + "$")[0]
+        self.pointer = EMPTY_CORNER
+        self.wait_for_page(1)
+
+    def windows(self, title_regex):
+        return windows_of(self.process, title_regex)
+
+    def controls(self):
+        found = window_text(WIZARD_TITLE)
+        return found[0] if len(found) == 1 else []
+
+    def page(self):
+        """The page that the wizard shows, or None while it shows none."""
+        for control in self.controls():
+            if control.kind == "Button" and control.id == ID_BTN_RIGHT:
+                return PAGES.get(control.text)
+        return None
+
+    def agreed(self):
+        return any(c.id == ID_CHK_AGREE and c.checked == "1" for c in self.controls())
+
+    def wait_for_page(self, page, timeout=30):
+        wait_until(lambda: self.page() == page, timeout, f"the wizard shows page {page}")
+
+    def click(self, rect):
+        self.pointer = centre(rect)
+        click(self.window, *self.pointer)
+
+    def go(self, rect, page, timeout=30):
+        """Clicks a button that changes the page and waits until the new one shows."""
+        self.click(rect)
+        self.wait_for_page(page, timeout)
+
+    def tick_agreement(self, rect=AGREE_BOX):
+        self.click(rect)
+        wait_until(self.agreed, 10, "the agreement box is ticked")
+
+    def to_finish_page(self):
+        """From the welcome page through Install to the closing page."""
+        self.tick_agreement()
+        self.go(RIGHT_BUTTON, 2)
+        self.go(RIGHT_BUTTON, 3)
+
+    def shot(self, name=None, folder=BUILD / "screenshots"):
+        """The window once its painting has settled (unchanged for SETTLED seconds),
+        with the pointer on an empty corner of it. A button drawn while the pointer is
+        on it shows the hot look instead of its colour, and one that a click made under
+        the pointer keeps that look until the pointer moves on it and away; so the
+        pointer does that first."""
+        (px, py), (cx, cy) = self.pointer, EMPTY_CORNER
+        for x, y in ((px + 1, py + 1), (cx, cy), (cx + 1, cy)):
+            xdotool("mousemove", "--window", self.window, x, y)
+            # Wine takes the pointer's moves from X events and nothing tells when it has
+            # seen one; each place is held for a moment so that none is skipped.
+            time.sleep(0.1)
+        self.pointer = EMPTY_CORNER
+        # The licence on the welcome page blinks its caret for ever.
+        blinking = LICENCE if self.page() == 1 else (0, 0, 0, 0)
+        scratch = folder / "scratch.png"
+        image = Image(screenshot(scratch, self.window))
+        stable_since = time.monotonic()
+        deadline = stable_since + 10
+        while time.monotonic() - stable_since < SETTLED:
+            if time.monotonic() > deadline:
+                raise AssertionError("the wizard's painting did not settle within 10 s")
+            time.sleep(0.25)
+            latest = Image(screenshot(scratch, self.window))
+            if latest.differences(image, blinking) is not None:
+                image, stable_since = latest, time.monotonic()
+        if name:
+            scratch.replace(folder / name)
+        return image
+
+    def wait_exit(self, timeout=30):
+        return self.process.wait(timeout=timeout)
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=30)

@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""Writes stand-in payload files of a given size, made by us and deterministic.
+"""Writes stand-in payload files, made by us and deterministic.
 
-  make_payload.py module SIZE PATH   opaque bytes that start like a PE file and hold
-                                     every byte value (NUL, CR, LF and ^Z included)
-  make_payload.py uidesc SIZE PATH   an ASCII JSON document with CR LF line ends whose
-                                     one top-level key is "vstgui-ui-description"
+  make_payload.py [--if-changed] module [SIZE] PATH
+        opaque bytes that start like a PE file and hold every byte value (NUL, CR, LF
+        and ^Z included)
+  make_payload.py [--if-changed] uidesc [SIZE] PATH
+        an ASCII JSON document with CR LF line ends whose one top-level key is
+        "vstgui-ui-description"
+
+Without a size, the file has the size of the file that ships. With --if-changed, a file
+that already holds exactly these bytes is left alone, so that nothing is relinked.
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from expected import SHIPPED_SIZES  # noqa: E402
 
 
 def module_bytes(size):
@@ -45,8 +54,20 @@ def uidesc_bytes(size):
 
 
 def main():
-    kind, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    args = sys.argv[1:]
+    if_changed = args[:1] == ["--if-changed"]
+    if if_changed:
+        args = args[1:]
+    if len(args) == 2:
+        kind, path = args
+        size = SHIPPED_SIZES[kind]
+    else:
+        kind, size, path = args[0], int(args[1]), args[2]
     data = module_bytes(size) if kind == "module" else uidesc_bytes(size)
+    if if_changed and os.path.isfile(path) and os.path.getsize(path) == size:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
     with open(path, "wb") as f:
         f.write(data)
 

@@ -27,6 +27,17 @@ EXPECTED_VALUES = {
     "DisplayVersion": "1.2.2",
 }
 
+# The sizes of the two payload files that ship, which the stand-ins of the tests and of
+# the benchmark take.
+SHIPPED_SIZES = {"module": 5189120, "uidesc": 367978}
+
+# The installed files, below the bundle folder.
+BUNDLE_FILES = {
+    "module": "Contents/x86_64-win/Velmora_1_2_DEMO.vst3",
+    "uidesc": "Contents/Resources/editor.uidesc",
+    "uninstall": "uninstall.bat",
+}
+
 BUNDLE_TREE = [
     "Contents",
     "Contents/Resources",
