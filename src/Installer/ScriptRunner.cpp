@@ -137,7 +137,8 @@ void CheckHeldScript(HANDLE held, const std::wstring& path, const char* commands
 
     if ( content.size() != static_cast<size_t>(length) ||
          memcmp(content.data(), commands, content.size()) != 0 )
-        ThrowScriptError("script was changed before it ran", fs::path(path), EACCES);
+        ThrowScriptError("script was changed before it ran", fs::path(path),
+                         std::error_code(ERROR_INVALID_DATA, std::system_category()));
 }
 
 // Starts the script elevated and hidden, and waits for it to end. A start that fails,
