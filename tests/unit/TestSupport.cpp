@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "expected_install.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -12,11 +13,10 @@
 
 namespace fs = std::filesystem;
 
-#define TEST_BUNDLE L"C:\\Program Files\\Common Files\\VST3\\Velmora_1_2_DEMO.vst3"
-const wchar_t BundleFolder[] = TEST_BUNDLE;
-const wchar_t ModuleFile[] = TEST_BUNDLE L"\\Contents\\x86_64-win\\Velmora_1_2_DEMO.vst3";
-const wchar_t UiDescriptionFile[] = TEST_BUNDLE L"\\Contents\\Resources\\editor.uidesc";
-const wchar_t UninstallScriptFile[] = TEST_BUNDLE L"\\uninstall.bat";
+const wchar_t BundleFolder[] = EXPECTED_BUNDLE_FOLDER;
+const wchar_t ModuleFile[] = EXPECTED_MODULE_FILE;
+const wchar_t UiDescriptionFile[] = EXPECTED_UI_DESCRIPTION_FILE;
+const wchar_t UninstallScriptFile[] = EXPECTED_UNINSTALL_SCRIPT_FILE;
 
 bool ReadWholeFile(const std::wstring& path, std::string& content)
 {
