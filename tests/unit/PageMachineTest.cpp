@@ -135,7 +135,7 @@ TEST_F(PageMachineTest, TickingWithoutNextIsNotSaved)
 
 TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
 {
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     Tick(true);
     ClickNext();
     ASSERT_FALSE(PathExists(ModuleFile));
@@ -143,6 +143,7 @@ TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
     ClickNext();            // Install
     EXPECT_EQ(m_inspect.Page(), 3);
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
     EXPECT_EQ(m_inspect.RightButton()->GetLabel(), "Close");
     ExpectOnlyPageControls({ m_inspect.HeadingText(), m_inspect.BodyText(),
                              m_inspect.ProductTitleText(), m_inspect.NoteText(),
@@ -151,20 +152,22 @@ TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
 
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 2);
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();            // Install again
     EXPECT_EQ(m_inspect.Page(), 3);
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
 }
 
 TEST_F(PageMachineTest, CancelOnTheWelcomePageClosesWithoutInstalling)
 {
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 0);
     ExpectOnlyPageControls({});
     ExpectClosed();
     EXPECT_FALSE(PathExists(BundleFolder));
+    EXPECT_FALSE(IsRegistered());
 }
 
 TEST_F(PageMachineTest, CloseOnTheClosingPageClosesTheWindow)
@@ -218,7 +221,7 @@ TEST_F(PageMachineTest, CloseBoxClosesOnAnyPage)
 
 TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
 {
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     MyFrame* frame = new MyFrame();
     FrameInspector inspect(frame);
 
@@ -229,6 +232,7 @@ TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
     EXPECT_EQ(inspect.Page(), 1);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
     RunIdle();
     EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame),
               wxTopLevelWindows.end());

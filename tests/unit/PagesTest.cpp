@@ -373,7 +373,7 @@ protected:
 
     void GoToFinishPage()
     {
-        PrepareForInstall();
+        ASSERT_TRUE(PrepareForInstall());
         GoToPreparePage();
         ClickNext();
         ASSERT_EQ(m_inspect.Page(), 3);
@@ -440,7 +440,7 @@ TEST_F(PagesTest, FinishPageShowsEightControlsOnEveryVisit)
 
     ClickBack();
     ExpectPage(m_inspect, PreparePage);
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();
     ExpectPage(m_inspect, FinishPage);
 }
@@ -710,7 +710,7 @@ TEST_F(LinkTest, StartedBrowserLogsNothingChangesNothingAndOneAddressServesAll)
 
     // Another visit of the page, with new controls, uses the same string.
     ClickBack();
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();
     ASSERT_EQ(m_inspect.Page(), 3);
     ClickLink();

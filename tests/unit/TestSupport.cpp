@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 namespace fs = std::filesystem;
 
@@ -48,6 +48,10 @@ ScratchFolder::~ScratchFolder()
 
 namespace
 {
+
+// Under HKEY_LOCAL_MACHINE.
+const wchar_t UninstallEntryKey[] =
+    EXPECTED_UNINSTALL_PARENT_KEY L"\\" EXPECTED_UNINSTALL_ENTRY;
 
 bool GetVariable(const wchar_t* name, std::wstring& value)
 {
@@ -112,28 +116,50 @@ void RunIdle()
     wxTheApp->ProcessIdle();
 }
 
-void WaitForCommandScripts()
+testing::AssertionResult WaitFor(const char* fact, const std::function<bool()>& holds,
+                                 int seconds)
 {
-    for ( int i = 0; i < 600; i++ )
+    const ULONGLONG deadline = GetTickCount64() + 1000ull * seconds;
+    while ( !holds() )
     {
-        bool running = false;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry;
-        entry.dwSize = sizeof(entry);
-        for ( BOOL more = Process32FirstW(snapshot, &entry); more && !running;
-              more = Process32NextW(snapshot, &entry) )
-        {
-            running = _wcsicmp(entry.szExeFile, L"cmd.exe") == 0;
-        }
-        CloseHandle(snapshot);
-        if ( !running )
-            return;
+        if ( GetTickCount64() >= deadline )
+            return testing::AssertionFailure()
+                   << "never happened within " << seconds << " s: " << fact;
         Sleep(50);
     }
+    return testing::AssertionSuccess();
 }
 
-void PrepareForInstall()
+testing::AssertionResult PrepareForInstall()
 {
-    WaitForCommandScripts();
-    fs::remove_all(fs::path(BundleFolder));
+    std::error_code ec;
+    fs::remove_all(fs::path(BundleFolder), ec);
+    if ( ec )
+        return testing::AssertionFailure()
+               << "cannot remove the installed bundle: " << ec.message();
+    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallEntryKey);
+    if ( status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND )
+        return testing::AssertionFailure()
+               << "cannot remove the uninstall entry: error " << status;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult IsRegistered()
+{
+    for ( const ExpectedRegistryValue& expected : ExpectedUninstallValues )
+    {
+        wchar_t data[1024];
+        DWORD size = sizeof(data);
+        const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, UninstallEntryKey,
+                                            expected.name, RRF_RT_REG_SZ, NULL, data, &size);
+        if ( status != ERROR_SUCCESS )
+            return testing::AssertionFailure()
+                   << "the uninstall entry has no value " << expected.name
+                   << " (error " << status << ")";
+        if ( wcscmp(data, expected.data) != 0 )
+            return testing::AssertionFailure()
+                   << "the uninstall entry's " << expected.name << " is \"" << data
+                   << "\", not \"" << expected.data << "\"";
+    }
+    return testing::AssertionSuccess();
 }
