@@ -2,7 +2,6 @@
 #include "FrameInspector.h"
 
 #include <gtest/gtest.h>
-#include <wx/toplevel.h>
 
 #include <algorithm>
 
@@ -15,30 +14,17 @@ class PageMachineTest : public testing::Test
 protected:
     PageMachineTest()
         : m_frame(new MyFrame()),
+          m_frameGuard(m_frame),
           m_inspect(m_frame)
     {
         m_frame->Show(true);
-    }
-
-    ~PageMachineTest()
-    {
-        if ( IsAlive() )
-            m_frame->Destroy();
-        RunIdle();
-    }
-
-    bool IsAlive() const
-    {
-        return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame)
-               != wxTopLevelWindows.end() && !m_frame->IsBeingDeleted();
     }
 
     // The window was closed: after the next idle time it no longer exists.
     void ExpectClosed()
     {
         RunIdle();
-        EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame),
-                  wxTopLevelWindows.end());
+        EXPECT_FALSE(IsTopLevel(m_frame));
     }
 
     void ClickNext() { ClickButton(m_inspect.RightButton()); }
@@ -64,21 +50,23 @@ protected:
     }
 
     MyFrame* m_frame;
+    TopLevelGuard m_frameGuard;
     FrameInspector m_inspect;
 };
 
 TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
 {
-    MyFrame hidden;
-    FrameInspector inspect(&hidden);
-    EXPECT_FALSE(hidden.IsShown());
+    MyFrame* const hidden = new MyFrame();
+    TopLevelGuard hiddenGuard(hidden);
+    FrameInspector inspect(hidden);
+    EXPECT_FALSE(hidden->IsShown());
     EXPECT_EQ(inspect.Page(), 1);
     EXPECT_FALSE(inspect.Agreed());
     EXPECT_FALSE(inspect.ShowsAgreeWarning());
     EXPECT_EQ(inspect.ButtonRowY(), 390);
-    EXPECT_EQ(hidden.GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
-    EXPECT_EQ(hidden.GetSize(), wxSize(560, 480));
-    EXPECT_EQ(hidden.GetId(), wxID_HIGHEST);
+    EXPECT_EQ(hidden->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
+    EXPECT_EQ(hidden->GetSize(), wxSize(560, 480));
+    EXPECT_EQ(hidden->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.Panel()->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.LeftButton()->GetLabel(), "Cancel");
     EXPECT_EQ(inspect.RightButton()->GetLabel(), "Next");
@@ -189,7 +177,7 @@ TEST_F(PageMachineTest, PagesOutsideTheRangeLeaveAnEmptyOpenWindow)
         m_inspect.ShowPage();
         ExpectOnlyPageControls({});
         RunIdle();
-        EXPECT_TRUE(IsAlive());
+        EXPECT_TRUE(IsTopLevel(m_frame));
         EXPECT_TRUE(m_frame->IsShown());
     }
 }
@@ -207,22 +195,23 @@ TEST_F(PageMachineTest, CloseBoxClosesOnAnyPage)
 {
     for ( int page : { 1, 2, 3 } )
     {
-        MyFrame* frame = new MyFrame();
+        MyFrame* const frame = new MyFrame();
+        TopLevelGuard frameGuard(frame);
         FrameInspector inspect(frame);
         frame->Show(true);
         inspect.SetPage(page);
         inspect.ShowPage();
         PressCloseBox(frame);
         RunIdle();
-        EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame),
-                  wxTopLevelWindows.end()) << "page " << page;
+        EXPECT_FALSE(IsTopLevel(frame)) << "page " << page;
     }
 }
 
 TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
 {
     ASSERT_TRUE(PrepareForInstall());
-    MyFrame* frame = new MyFrame();
+    MyFrame* const frame = new MyFrame();
+    TopLevelGuard frameGuard(frame);
     FrameInspector inspect(frame);
 
     frame->SilentInstall();
@@ -234,8 +223,7 @@ TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
     EXPECT_TRUE(PathExists(ModuleFile));
     EXPECT_TRUE(IsRegistered());
     RunIdle();
-    EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame),
-              wxTopLevelWindows.end());
+    EXPECT_FALSE(IsTopLevel(frame));
 }
 
 } // anonymous namespace

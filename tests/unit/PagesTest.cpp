@@ -19,7 +19,6 @@
 
 #include <wx/msw/wrapwin.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -347,17 +346,10 @@ class PagesTest : public testing::Test
 protected:
     PagesTest()
         : m_frame(new MyFrame()),
+          m_frameGuard(m_frame),
           m_inspect(m_frame)
     {
         m_frame->Show(true);
-        RunIdle();
-    }
-
-    ~PagesTest()
-    {
-        if ( std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame)
-             != wxTopLevelWindows.end() && !m_frame->IsBeingDeleted() )
-            m_frame->Destroy();
         RunIdle();
     }
 
@@ -380,6 +372,7 @@ protected:
     }
 
     MyFrame* m_frame;
+    TopLevelGuard m_frameGuard;
     FrameInspector m_inspect;
 };
 
@@ -835,8 +828,7 @@ TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
     // The page still works: Close ends the wizard.
     ClickNext();
     RunIdle();
-    EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame),
-              wxTopLevelWindows.end());
+    EXPECT_FALSE(IsTopLevel(m_frame));
 }
 
 } // anonymous namespace

@@ -3,7 +3,9 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/toplevel.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +99,20 @@ CapturedMessages::~CapturedMessages()
 void CapturedMessages::Output(const wxString& text)
 {
     texts.push_back(text);
+}
+
+bool IsTopLevel(const wxWindow* window)
+{
+    return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window)
+           != wxTopLevelWindows.end();
+}
+
+TopLevelGuard::~TopLevelGuard()
+{
+    // Destroy() only queues the window for deletion, once however often it is called.
+    if ( IsTopLevel(m_window) )
+        m_window->Destroy();
+    RunIdle();
 }
 
 void ClickButton(wxButton* button)

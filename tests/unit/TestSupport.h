@@ -63,6 +63,25 @@ private:
     wxMessageOutput* m_previous;
 };
 
+// The window is still one of the toolkit's top-level windows: not yet deleted.
+bool IsTopLevel(const wxWindow* window);
+
+// Ends a top-level window made by a test however the test ends: unless the window is
+// already gone, it is destroyed the way the toolkit expects, with Destroy() and the idle
+// time that deletes it.
+class TopLevelGuard
+{
+public:
+    explicit TopLevelGuard(wxWindow* window) : m_window(window) {}
+    ~TopLevelGuard();
+
+private:
+    TopLevelGuard(const TopLevelGuard&) = delete;
+    TopLevelGuard& operator=(const TopLevelGuard&) = delete;
+
+    wxWindow* m_window;
+};
+
 // Clicks a button the way a user does: the button itself receives the mouse press and
 // release and notifies its parent, so the toolkit dispatches the real click.
 void ClickButton(wxButton* button);
