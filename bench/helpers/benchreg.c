@@ -9,24 +9,23 @@
          Exits 0 then, 2 on timeout.
      benchreg clear
          Deletes the entry with everything under it. */
+#include "expected_install.h"
+
 #include <windows.h>
 #include <stdio.h>
 #include <wchar.h>
 
-static const wchar_t ParentKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-static const wchar_t EntryKey[] = L"Tindrel Velmora 1.2 DEMO";
-static const wchar_t* const ValueNames[] = {
-    L"DisplayName", L"InstallLocation", L"UninstallString", L"Publisher", L"DisplayVersion"
-};
-enum { ValueCount = sizeof(ValueNames) / sizeof(ValueNames[0]), ValueChars = 1024 };
+static const wchar_t ParentKey[] = EXPECTED_UNINSTALL_PARENT_KEY;
+static const wchar_t EntryKey[] = EXPECTED_UNINSTALL_ENTRY;
+enum { ValueCount = ExpectedUninstallValueCount, ValueChars = 1024 };
 
 static int AllValuesPresent(HKEY parent, wchar_t values[ValueCount][ValueChars])
 {
     for ( int i = 0; i < ValueCount; i++ )
     {
         DWORD size = sizeof(values[i]);
-        if ( RegGetValueW(parent, EntryKey, ValueNames[i], RRF_RT_REG_SZ, NULL, values[i],
-                          &size) != ERROR_SUCCESS )
+        if ( RegGetValueW(parent, EntryKey, ExpectedUninstallValues[i].name, RRF_RT_REG_SZ,
+                          NULL, values[i], &size) != ERROR_SUCCESS )
             return 0;
     }
     return 1;
@@ -82,7 +81,8 @@ static int Wait(const wchar_t* readyPath, const wchar_t* resultPath, DWORD timeo
     int length = snprintf(text, sizeof(text), "%llu\n", stamp);
     for ( int i = 0; i < ValueCount; i++ )
     {
-        length += snprintf(text + length, sizeof(text) - length, "%ls=", ValueNames[i]);
+        length += snprintf(text + length, sizeof(text) - length, "%ls=",
+                           ExpectedUninstallValues[i].name);
         length += WideCharToMultiByte(CP_UTF8, 0, values[i], -1, text + length,
                                       (int)sizeof(text) - length, NULL, NULL) - 1;
         length += snprintf(text + length, sizeof(text) - length, "\n");

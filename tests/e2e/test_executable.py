@@ -57,28 +57,64 @@ class Executable(unittest.TestCase):
 
 
 class PayloadRule(unittest.TestCase):
-    """The build keeps each payload length in 32 bits, so it refuses a 2 GiB file."""
+    """The build keeps each payload length in 32 bits, so it refuses a 2 GiB file: a given
+    file when the build is configured, a file that the build makes in the build step that
+    checks it before the payload is assembled."""
 
-    def check(self, module_size):
-        rule = pathlib.Path(__file__).resolve().parent.parent / "tools" / "payload_limit.cmake"
-        with tempfile.TemporaryDirectory() as folder:
-            module = pathlib.Path(folder) / "module.vst3"
-            with open(module, "wb") as f:
-                f.truncate(module_size)  # sparse: takes no room on disk
-            out = subprocess.run(["cmake", "-DMODULE=" + str(module),
-                                  "-DUIDESC=" + str(w.PAYLOAD_UIDESC), "-DOUT=" + folder,
-                                  "-P", str(rule)],
-                                 capture_output=True, text=True)
+    SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
+    TOO_LARGE = "must be smaller than 2 GiB"
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.folder = pathlib.Path(folder.name)
+
+    def sparse_module(self, size):
+        module = self.folder / "module.vst3"
+        with open(module, "wb") as f:
+            f.truncate(size)  # sparse: takes no room on disk
+        return module
+
+    def configure(self, module):
+        """Runs the rule as configuring does, in script mode. Past the size check it writes
+        the payload's assembly source into the folder; returns the run and that file."""
+        rule = self.SOURCE / "tests" / "tools" / "payload_limit.cmake"
+        out = subprocess.run(["cmake", "-DMODULE=" + str(module),
+                              "-DUIDESC=" + str(w.PAYLOAD_UIDESC),
+                              "-DOUT=" + str(self.folder), "-P", str(rule)],
+                             capture_output=True, text=True)
+        return out, self.folder / "limit_check.S"
+
+    def build_step(self, module):
+        return subprocess.run(["cmake", "-DPAYLOAD_FILE=" + str(module), "-P",
+                               str(self.SOURCE / "payload" / "CheckPayloadFile.cmake")],
+                              capture_output=True, text=True)
+
+    def assertRefusedAsTooLarge(self, out):
         self.assertNotEqual(out.returncode, 0)
-        return out.stderr
+        self.assertIn(self.TOO_LARGE, out.stderr)
+        self.assertIn("is 2147483648 bytes", out.stderr)
 
     def test_refuses_a_payload_of_2_gib(self):
-        message = self.check(2 ** 31)
-        self.assertIn("must be smaller than 2 GiB", message)
-        self.assertIn("is 2147483648 bytes", message)
+        module = self.sparse_module(2 ** 31)
+        with self.subTest("configure"):
+            out, source = self.configure(module)
+            self.assertRefusedAsTooLarge(out)
+            self.assertFalse(source.exists(), "the rule went on past the size check")
+        with self.subTest("build step"):
+            self.assertRefusedAsTooLarge(self.build_step(module))
 
     def test_accepts_a_payload_just_below_2_gib(self):
-        self.assertNotIn("must be smaller than 2 GiB", self.check(2 ** 31 - 1))
+        module = self.sparse_module(2 ** 31 - 1)
+        with self.subTest("configure"):
+            out, source = self.configure(module)
+            self.assertNotIn(self.TOO_LARGE, out.stderr)
+            self.assertTrue(source.exists(), "the rule stopped before its next step:\n"
+                            + out.stderr)
+            self.assertIn('.incbin "%s"' % module, source.read_text())
+        with self.subTest("build step"):
+            out = self.build_step(module)
+            self.assertEqual(out.returncode, 0, out.stderr)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,8 @@ int main()
         return 4;
     CloseHandle(ready);
 
+    // Not a wait for a fact: the test ends the hold by ending this program, and the time
+    // only bounds how long a holder that the test failed to end stays behind.
     Sleep(static_cast<DWORD>(wcstoul(argv[3], NULL, 10)) * 1000);
     CloseHandle(held);
     return 0;

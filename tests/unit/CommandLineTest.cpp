@@ -153,7 +153,7 @@ TEST_P(AcceptedCommandLine, NotElevatedRequestsOneRestartOfItselfAndShowsNothing
 TEST_P(AcceptedCommandLine, ElevatedShowsTheWizardOrInstallsSilently)
 {
     CapturedMessages messages;
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
 
     EXPECT_TRUE(StartWith(GetParam().arguments, true));
 
@@ -165,6 +165,7 @@ TEST_P(AcceptedCommandLine, ElevatedShowsTheWizardOrInstallsSilently)
     {
         EXPECT_FALSE(frame->IsShown());
         EXPECT_TRUE(PathExists(ModuleFile));
+        EXPECT_TRUE(IsRegistered());
         RunIdle();  // the closed window goes at the first idle time
         EXPECT_TRUE(wxTopLevelWindows.empty());
     }
@@ -173,6 +174,7 @@ TEST_P(AcceptedCommandLine, ElevatedShowsTheWizardOrInstallsSilently)
         EXPECT_TRUE(frame->IsShown());
         EXPECT_EQ(frame->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
         EXPECT_FALSE(PathExists(BundleFolder));
+        EXPECT_FALSE(IsRegistered());
     }
 }
 
@@ -198,9 +200,8 @@ TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
 
     const fs::path record = program.wstring() + L".start.txt";
     std::string text;
-    for ( int i = 0; i < 400 && !ReadWholeFile(record.wstring(), text); i++ )
-        Sleep(50);
-    ASSERT_FALSE(text.empty()) << "the program was not started";
+    ASSERT_TRUE(WaitFor("the restarted program wrote its record",
+                        [&] { return ReadWholeFile(record.wstring(), text); }, 20));
     const wxString lines = wxString::FromUTF8(text.c_str());
     wxString commandLine = lines.BeforeFirst('\n');
     const wxString quoted = "\"" + wxString(program.wstring()) + "\"";

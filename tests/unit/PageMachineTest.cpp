@@ -2,7 +2,6 @@
 #include "FrameInspector.h"
 
 #include <gtest/gtest.h>
-#include <wx/toplevel.h>
 
 #include <algorithm>
 
@@ -15,30 +14,17 @@ class PageMachineTest : public testing::Test
 protected:
     PageMachineTest()
         : m_frame(new MyFrame()),
+          m_frameGuard(m_frame),
           m_inspect(m_frame)
     {
         m_frame->Show(true);
-    }
-
-    ~PageMachineTest()
-    {
-        if ( IsAlive() )
-            m_frame->Destroy();
-        RunIdle();
-    }
-
-    bool IsAlive() const
-    {
-        return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame)
-               != wxTopLevelWindows.end() && !m_frame->IsBeingDeleted();
     }
 
     // The window was closed: after the next idle time it no longer exists.
     void ExpectClosed()
     {
         RunIdle();
-        EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame),
-                  wxTopLevelWindows.end());
+        EXPECT_FALSE(IsTopLevel(m_frame));
     }
 
     void ClickNext() { ClickButton(m_inspect.RightButton()); }
@@ -64,21 +50,23 @@ protected:
     }
 
     MyFrame* m_frame;
+    TopLevelGuard m_frameGuard;
     FrameInspector m_inspect;
 };
 
 TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
 {
-    MyFrame hidden;
-    FrameInspector inspect(&hidden);
-    EXPECT_FALSE(hidden.IsShown());
+    MyFrame* const hidden = new MyFrame();
+    TopLevelGuard hiddenGuard(hidden);
+    FrameInspector inspect(hidden);
+    EXPECT_FALSE(hidden->IsShown());
     EXPECT_EQ(inspect.Page(), 1);
     EXPECT_FALSE(inspect.Agreed());
     EXPECT_FALSE(inspect.ShowsAgreeWarning());
     EXPECT_EQ(inspect.ButtonRowY(), 390);
-    EXPECT_EQ(hidden.GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
-    EXPECT_EQ(hidden.GetSize(), wxSize(560, 480));
-    EXPECT_EQ(hidden.GetId(), wxID_HIGHEST);
+    EXPECT_EQ(hidden->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
+    EXPECT_EQ(hidden->GetSize(), wxSize(560, 480));
+    EXPECT_EQ(hidden->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.Panel()->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.LeftButton()->GetLabel(), "Cancel");
     EXPECT_EQ(inspect.RightButton()->GetLabel(), "Next");
@@ -135,7 +123,7 @@ TEST_F(PageMachineTest, TickingWithoutNextIsNotSaved)
 
 TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
 {
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     Tick(true);
     ClickNext();
     ASSERT_FALSE(PathExists(ModuleFile));
@@ -143,6 +131,7 @@ TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
     ClickNext();            // Install
     EXPECT_EQ(m_inspect.Page(), 3);
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
     EXPECT_EQ(m_inspect.RightButton()->GetLabel(), "Close");
     ExpectOnlyPageControls({ m_inspect.HeadingText(), m_inspect.BodyText(),
                              m_inspect.ProductTitleText(), m_inspect.NoteText(),
@@ -151,20 +140,22 @@ TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
 
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 2);
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();            // Install again
     EXPECT_EQ(m_inspect.Page(), 3);
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
 }
 
 TEST_F(PageMachineTest, CancelOnTheWelcomePageClosesWithoutInstalling)
 {
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 0);
     ExpectOnlyPageControls({});
     ExpectClosed();
     EXPECT_FALSE(PathExists(BundleFolder));
+    EXPECT_FALSE(IsRegistered());
 }
 
 TEST_F(PageMachineTest, CloseOnTheClosingPageClosesTheWindow)
@@ -186,7 +177,7 @@ TEST_F(PageMachineTest, PagesOutsideTheRangeLeaveAnEmptyOpenWindow)
         m_inspect.ShowPage();
         ExpectOnlyPageControls({});
         RunIdle();
-        EXPECT_TRUE(IsAlive());
+        EXPECT_TRUE(IsTopLevel(m_frame));
         EXPECT_TRUE(m_frame->IsShown());
     }
 }
@@ -204,22 +195,23 @@ TEST_F(PageMachineTest, CloseBoxClosesOnAnyPage)
 {
     for ( int page : { 1, 2, 3 } )
     {
-        MyFrame* frame = new MyFrame();
+        MyFrame* const frame = new MyFrame();
+        TopLevelGuard frameGuard(frame);
         FrameInspector inspect(frame);
         frame->Show(true);
         inspect.SetPage(page);
         inspect.ShowPage();
         PressCloseBox(frame);
         RunIdle();
-        EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame),
-                  wxTopLevelWindows.end()) << "page " << page;
+        EXPECT_FALSE(IsTopLevel(frame)) << "page " << page;
     }
 }
 
 TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
 {
-    PrepareForInstall();
-    MyFrame* frame = new MyFrame();
+    ASSERT_TRUE(PrepareForInstall());
+    MyFrame* const frame = new MyFrame();
+    TopLevelGuard frameGuard(frame);
     FrameInspector inspect(frame);
 
     frame->SilentInstall();
@@ -229,9 +221,9 @@ TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
     EXPECT_EQ(inspect.Page(), 1);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(PathExists(ModuleFile));
+    EXPECT_TRUE(IsRegistered());
     RunIdle();
-    EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), frame),
-              wxTopLevelWindows.end());
+    EXPECT_FALSE(IsTopLevel(frame));
 }
 
 } // anonymous namespace

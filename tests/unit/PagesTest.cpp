@@ -19,7 +19,6 @@
 
 #include <wx/msw/wrapwin.h>
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -347,17 +346,10 @@ class PagesTest : public testing::Test
 protected:
     PagesTest()
         : m_frame(new MyFrame()),
+          m_frameGuard(m_frame),
           m_inspect(m_frame)
     {
         m_frame->Show(true);
-        RunIdle();
-    }
-
-    ~PagesTest()
-    {
-        if ( std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame)
-             != wxTopLevelWindows.end() && !m_frame->IsBeingDeleted() )
-            m_frame->Destroy();
         RunIdle();
     }
 
@@ -373,13 +365,14 @@ protected:
 
     void GoToFinishPage()
     {
-        PrepareForInstall();
+        ASSERT_TRUE(PrepareForInstall());
         GoToPreparePage();
         ClickNext();
         ASSERT_EQ(m_inspect.Page(), 3);
     }
 
     MyFrame* m_frame;
+    TopLevelGuard m_frameGuard;
     FrameInspector m_inspect;
 };
 
@@ -440,7 +433,7 @@ TEST_F(PagesTest, FinishPageShowsEightControlsOnEveryVisit)
 
     ClickBack();
     ExpectPage(m_inspect, PreparePage);
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();
     ExpectPage(m_inspect, FinishPage);
 }
@@ -710,7 +703,7 @@ TEST_F(LinkTest, StartedBrowserLogsNothingChangesNothingAndOneAddressServesAll)
 
     // Another visit of the page, with new controls, uses the same string.
     ClickBack();
-    PrepareForInstall();
+    ASSERT_TRUE(PrepareForInstall());
     ClickNext();
     ASSERT_EQ(m_inspect.Page(), 3);
     ClickLink();
@@ -835,8 +828,7 @@ TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
     // The page still works: Close ends the wizard.
     ClickNext();
     RunIdle();
-    EXPECT_EQ(std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), m_frame),
-              wxTopLevelWindows.end());
+    EXPECT_FALSE(IsTopLevel(m_frame));
 }
 
 } // anonymous namespace

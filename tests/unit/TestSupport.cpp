@@ -1,22 +1,24 @@
 #include "TestSupport.h"
+#include "expected_install.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/toplevel.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 namespace fs = std::filesystem;
 
-#define TEST_BUNDLE L"C:\\Program Files\\Common Files\\VST3\\Velmora_1_2_DEMO.vst3"
-const wchar_t BundleFolder[] = TEST_BUNDLE;
-const wchar_t ModuleFile[] = TEST_BUNDLE L"\\Contents\\x86_64-win\\Velmora_1_2_DEMO.vst3";
-const wchar_t UiDescriptionFile[] = TEST_BUNDLE L"\\Contents\\Resources\\editor.uidesc";
-const wchar_t UninstallScriptFile[] = TEST_BUNDLE L"\\uninstall.bat";
+const wchar_t BundleFolder[] = EXPECTED_BUNDLE_FOLDER;
+const wchar_t ModuleFile[] = EXPECTED_MODULE_FILE;
+const wchar_t UiDescriptionFile[] = EXPECTED_UI_DESCRIPTION_FILE;
+const wchar_t UninstallScriptFile[] = EXPECTED_UNINSTALL_SCRIPT_FILE;
 
 bool ReadWholeFile(const std::wstring& path, std::string& content)
 {
@@ -48,6 +50,10 @@ ScratchFolder::~ScratchFolder()
 
 namespace
 {
+
+// Under HKEY_LOCAL_MACHINE.
+const wchar_t UninstallEntryKey[] =
+    EXPECTED_UNINSTALL_PARENT_KEY L"\\" EXPECTED_UNINSTALL_ENTRY;
 
 bool GetVariable(const wchar_t* name, std::wstring& value)
 {
@@ -95,6 +101,20 @@ void CapturedMessages::Output(const wxString& text)
     texts.push_back(text);
 }
 
+bool IsTopLevel(const wxWindow* window)
+{
+    return std::find(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), window)
+           != wxTopLevelWindows.end();
+}
+
+TopLevelGuard::~TopLevelGuard()
+{
+    // Destroy() only queues the window for deletion, once however often it is called.
+    if ( IsTopLevel(m_window) )
+        m_window->Destroy();
+    RunIdle();
+}
+
 void ClickButton(wxButton* button)
 {
     ::SendMessageW(static_cast<HWND>(button->GetHWND()), BM_CLICK, 0, 0);
@@ -112,28 +132,50 @@ void RunIdle()
     wxTheApp->ProcessIdle();
 }
 
-void WaitForCommandScripts()
+testing::AssertionResult WaitFor(const char* fact, const std::function<bool()>& holds,
+                                 int seconds)
 {
-    for ( int i = 0; i < 600; i++ )
+    const ULONGLONG deadline = GetTickCount64() + 1000ull * seconds;
+    while ( !holds() )
     {
-        bool running = false;
-        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32W entry;
-        entry.dwSize = sizeof(entry);
-        for ( BOOL more = Process32FirstW(snapshot, &entry); more && !running;
-              more = Process32NextW(snapshot, &entry) )
-        {
-            running = _wcsicmp(entry.szExeFile, L"cmd.exe") == 0;
-        }
-        CloseHandle(snapshot);
-        if ( !running )
-            return;
+        if ( GetTickCount64() >= deadline )
+            return testing::AssertionFailure()
+                   << "never happened within " << seconds << " s: " << fact;
         Sleep(50);
     }
+    return testing::AssertionSuccess();
 }
 
-void PrepareForInstall()
+testing::AssertionResult PrepareForInstall()
 {
-    WaitForCommandScripts();
-    fs::remove_all(fs::path(BundleFolder));
+    std::error_code ec;
+    fs::remove_all(fs::path(BundleFolder), ec);
+    if ( ec )
+        return testing::AssertionFailure()
+               << "cannot remove the installed bundle: " << ec.message();
+    const LSTATUS status = RegDeleteTreeW(HKEY_LOCAL_MACHINE, UninstallEntryKey);
+    if ( status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND )
+        return testing::AssertionFailure()
+               << "cannot remove the uninstall entry: error " << status;
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult IsRegistered()
+{
+    for ( const ExpectedRegistryValue& expected : ExpectedUninstallValues )
+    {
+        wchar_t data[1024];
+        DWORD size = sizeof(data);
+        const LSTATUS status = RegGetValueW(HKEY_LOCAL_MACHINE, UninstallEntryKey,
+                                            expected.name, RRF_RT_REG_SZ, NULL, data, &size);
+        if ( status != ERROR_SUCCESS )
+            return testing::AssertionFailure()
+                   << "the uninstall entry has no value " << expected.name
+                   << " (error " << status << ")";
+        if ( wcscmp(data, expected.data) != 0 )
+            return testing::AssertionFailure()
+                   << "the uninstall entry's " << expected.name << " is \"" << data
+                   << "\", not \"" << expected.data << "\"";
+    }
+    return testing::AssertionSuccess();
 }

@@ -1,9 +1,11 @@
 #ifndef VELMORA_TESTSUPPORT_H
 #define VELMORA_TESTSUPPORT_H
 
+#include <gtest/gtest.h>
 #include <wx/msgout.h>
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,25 @@ private:
     wxMessageOutput* m_previous;
 };
 
+// The window is still one of the toolkit's top-level windows: not yet deleted.
+bool IsTopLevel(const wxWindow* window);
+
+// Ends a top-level window made by a test however the test ends: unless the window is
+// already gone, it is destroyed the way the toolkit expects, with Destroy() and the idle
+// time that deletes it.
+class TopLevelGuard
+{
+public:
+    explicit TopLevelGuard(wxWindow* window) : m_window(window) {}
+    ~TopLevelGuard();
+
+private:
+    TopLevelGuard(const TopLevelGuard&) = delete;
+    TopLevelGuard& operator=(const TopLevelGuard&) = delete;
+
+    wxWindow* m_window;
+};
+
 // Clicks a button the way a user does: the button itself receives the mouse press and
 // release and notifies its parent, so the toolkit dispatches the real click.
 void ClickButton(wxButton* button);
@@ -71,12 +92,18 @@ void PressCloseBox(wxWindow* window);
 // Lets the toolkit run its idle processing, which deletes closed windows.
 void RunIdle();
 
-// Waits until no command script runs any more: Wine's cmd.exe keeps a running script
-// open, and an install cannot replace the registration script while it runs.
-void WaitForCommandScripts();
+// Looks every 50 ms whether the fact holds, for at most the given time. Fails with the
+// fact's description when it never held, for use in ASSERT_TRUE.
+testing::AssertionResult WaitFor(const char* fact, const std::function<bool()>& holds,
+                                 int seconds);
 
-// Waits for earlier registrations to end, then removes the installed bundle, so a test
-// sees only what its own install writes.
-void PrepareForInstall();
+// Removes the installed bundle and the uninstall entry, so that a test sees only what
+// its own install writes. An install waits for its registration to end, so nothing of
+// an earlier one is still running.
+testing::AssertionResult PrepareForInstall();
+
+// The uninstall entry holds the five values of a completed install. An install has
+// ended its registration when it returns, so this looks once, without waiting.
+testing::AssertionResult IsRegistered();
 
 #endif
