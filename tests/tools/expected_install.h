@@ -4,7 +4,7 @@
 
    Plain C, for the in-process tests (C++) and for the benchmark's registry watcher
    (bench/helpers/benchreg.c, C). The Python tests hold the same facts in
-   tests/e2e/expected.py; a change here belongs there too. */
+   tests/common/expected.py; a change here belongs there too. */
 #ifndef VELMORA_EXPECTED_INSTALL_H
 #define VELMORA_EXPECTED_INSTALL_H
 
