@@ -62,7 +62,7 @@ if(WX_PREFIX)
     # with the DLLs it imports, and those are looked for beside the program first
     # unless Windows counts them among its known DLLs; under Wine even a known DLL
     # brings in others that way (its user32 imports version.dll). The compiler adds
-    # user32 to every GUI program's link by itself, so it is named here to be replaced.
+    # user32 to every program's link by itself, so it is named here to be replaced.
     # comdlg32, loaded late, also keeps winspool.drv, whose start-up looks for
     # printers, out of every start: it comes with the first file dialog instead.
     list(APPEND wx_libs -luser32)
