@@ -56,10 +56,20 @@ if(WX_PREFIX)
     endforeach()
     # The subsystem is chosen per executable, so the tests can keep a console.
     list(REMOVE_ITEM wx_libs "-mwindows" "-Wl,--subsystem,windows")
-    # comdlg32 serves only the file dialog (the Save button of the log window). Imported
-    # the usual way it is loaded at every start, and with it winspool.drv, whose start-up
-    # looks for printers; delay-loaded it comes with the first dialog instead.
-    wx_delay_load(comdlg32 wx_libs)
+    # Every DLL but kernel32 and msvcrt is delay-loaded: loaded on the first call into
+    # it, after the program's entry point has restricted the DLL search to the system
+    # folder (src/App/Entry.cpp). A DLL imported the usual way is loaded before that,
+    # with the DLLs it imports, and those are looked for beside the program first
+    # unless Windows counts them among its known DLLs; under Wine even a known DLL
+    # brings in others that way (its user32 imports version.dll). The compiler adds
+    # user32 to every program's link by itself, so it is named here to be replaced.
+    # comdlg32, loaded late, also keeps winspool.drv, whose start-up looks for
+    # printers, out of every start: it comes with the first file dialog instead.
+    list(APPEND wx_libs -luser32)
+    foreach(dll IN ITEMS advapi32 comctl32 comdlg32 gdi32 ole32 oleaut32 rpcrt4 shell32
+                         shlwapi user32 uxtheme version winhttp winmm winspool ws2_32)
+        wx_delay_load(${dll} wx_libs)
+    endforeach()
     target_link_libraries(wxmsw INTERFACE ${wx_libs})
 else()
     set(wxWidgets_USE_STATIC ON)

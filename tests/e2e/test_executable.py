@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import pe_imports
 import winetest as w
 
 TOOL_PREFIX = "x86_64-w64-mingw32-"
@@ -17,6 +18,24 @@ SUPPORTED_OS = [
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  # 8.1
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  # 10
 ]
+# Windows 10's known DLLs (the values under HKLM\SYSTEM\CurrentControlSet\Control\
+# Session Manager\KnownDLLs): Windows maps them from the system folder only, never from
+# the program's, so they alone may be imported the usual way, before the program runs.
+KNOWN_DLLS = {
+    "advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll",
+    "difxapi.dll", "gdi32.dll", "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll",
+    "msctf.dll", "msvcrt.dll", "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll",
+    "psapi.dll", "rpcrt4.dll", "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "wldap32.dll", "wow64.dll", "wow64cpu.dll",
+    "wow64win.dll", "wowarmhw.dll", "ws2_32.dll", "xtajit.dll",
+}
+# Loaded on the first call into them, after the entry point has restricted the DLL
+# search to the system folder.
+DELAY_LOADED = {
+    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "ole32.dll",
+    "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll", "version.dll",
+}
+INSTALLERS = (w.INSTALLER, w.SHIPPED_SIZES_INSTALLER)
 
 
 def tool(name, *args):
@@ -25,13 +44,17 @@ def tool(name, *args):
 
 
 class Executable(unittest.TestCase):
-    def test_is_a_gui_program_needing_only_system_libraries(self):
+    def test_is_a_gui_program(self):
         headers = tool("objdump", "-p", w.INSTALLER)
         self.assertRegex(headers, r"Subsystem\s+00000002\s+\(Windows GUI\)")
-        dlls = [d.lower() for d in re.findall(r"DLL Name: (\S+)", headers)]
-        self.assertIn("kernel32.dll", dlls)
-        for dll in dlls:
-            self.assertNotRegex(dll, r"^(libstdc\+\+|libgcc|libwinpthread|wx)", dll)
+
+    def test_imports_known_dlls_only_and_delay_loads_the_others(self):
+        for exe in INSTALLERS:
+            with self.subTest(exe=exe.name):
+                imports = pe_imports.static_imports(exe)
+                self.assertIn("kernel32.dll", imports)
+                self.assertEqual(set(imports) - KNOWN_DLLS, set(), "not known DLLs")
+                self.assertEqual(pe_imports.delay_loaded(exe), DELAY_LOADED)
 
     def test_has_one_manifest_and_it_is_ours(self):
         resources = tool("windres", "-i", w.INSTALLER, "-O", "rc")
