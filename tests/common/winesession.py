@@ -45,11 +45,11 @@ def registration_script():
     return user_temp() / "temp_tindrel_test.bat"
 
 
-def start(args, log):
+def start(args, log, env=None):
     """Starts a Windows program without waiting for it; its output goes to the log."""
     with open(log, "ab") as out:
         return subprocess.Popen(["wine", *map(str, args)], stdout=out, stderr=out,
-                                stdin=subprocess.DEVNULL)
+                                stdin=subprocess.DEVNULL, env=env)
 
 
 def run(args, log, timeout=60):
@@ -99,12 +99,6 @@ def processes(image=None, prefix=PREFIX):
         except OSError:
             continue
     return pids
-
-
-def wait_for_command_scripts(timeout=30):
-    """Waits until no command script of this prefix runs (Wine's cmd.exe keeps a running
-    script open, so it must end before the script can be replaced or removed)."""
-    wait_until(lambda: not processes("cmd.exe"), timeout, "a command script still runs")
 
 
 def reg_entries(key):

@@ -15,13 +15,12 @@ import subprocess
 import tempfile
 import unittest
 
-import test_wizard_window as wizard
+import winesession
 import winetest as w
 from expected import BUNDLE_TREE
 
-TOOLS = w.BUILD / "tests"
-PLANTED_DLL = TOOLS / "planted_dll.dll"
-LOAD_DLL = TOOLS / "load_dll.exe"
+PLANTED_DLL = w.TOOLS / "planted_dll.dll"
+LOAD_DLL = w.TOOLS / "load_dll.exe"
 
 # Every DLL that the installer's process loads under Wine, silent or with the wizard
 # open (seen with WINEDEBUG=+loaddll), and comdlg32, which it delay-loads for the file
@@ -70,9 +69,7 @@ class PlantedDlls(unittest.TestCase):
         self.addCleanup(w.reset_machine)
 
     def start(self, program, *args):
-        with open(self.trace, "ab") as trace:
-            process = subprocess.Popen(["wine", str(program), *map(str, args)], stdout=trace,
-                                       stderr=trace, stdin=subprocess.DEVNULL, env=self.env)
+        process = winesession.start([program, *args], self.trace, self.env)
         self.addCleanup(self.end, process)
         return process
 
@@ -128,21 +125,15 @@ class PlantedDlls(unittest.TestCase):
         self.assert_none_ran()
         self.assertEqual(exit_code, 0)
         self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-        self.assertEqual(w.wait_for_registration(), w.EXPECTED_VALUES)
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         self.assert_all_were_planted()
 
     def test_wizard_runs_none_of_them_and_still_shows(self):
         process = self.start(self.installer)
-
-        def wizard_windows():
-            out = w.xdotool("search", "--all", "--onlyvisible", "--pid", process.pid,
-                            "--name", "^" + re.escape(wizard.WIZARD_TITLE) + "$")
-            return out.stdout.split()
-        windows = w.wait_until(wizard_windows, 30)
+        windows = w.wait_for_windows(process, "^" + re.escape(w.WIZARD_TITLE) + "$")
         self.assert_none_ran()
-        self.assertTrue(windows, "the wizard window did not show")
 
-        w.click(windows[0], *wizard.centre(wizard.LEFT_BUTTON))  # Cancel
+        w.click(windows[0], *w.centre(w.LEFT_BUTTON))  # Cancel
         self.assertEqual(self.exit_code(process, 30), 0)
         self.assert_none_ran()
         self.assert_all_were_planted()

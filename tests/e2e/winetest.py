@@ -14,7 +14,7 @@ import winesession
 from expected import EXPECTED_VALUES  # noqa: F401 (the tests compare the registry with it)
 from winesession import (BUNDLE, DRIVE_C, KEY, MODULE, UIDESC, UNINSTALL_BAT,  # noqa: F401
                          VST3, reg_entries, reg_values, registration_script, user_temp,
-                         wait_for_command_scripts, wait_until, windows_path)
+                         wait_until, windows_path)
 
 BUILD = pathlib.Path(os.environ["VELMORA_BUILD"])
 TOOLS = BUILD / "tests"
