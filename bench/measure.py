@@ -129,8 +129,7 @@ class Session:
         try:
             code = watcher.wait(timeout=WAIT_S + 5)
         except subprocess.TimeoutExpired:
-            watcher.kill()
-            watcher.wait()
+            winesession.stop(watcher)
             code = None
         if code != 0:
             raise BenchError(f"the five values did not all appear (benchreg: {code})")

@@ -52,15 +52,20 @@ def start(args, log, env=None):
                                 stdin=subprocess.DEVNULL, env=env)
 
 
+def stop(process):
+    """Ends a program that start() started, if it still runs, and reaps it."""
+    if process.poll() is None:
+        process.kill()
+    process.wait(timeout=30)
+
+
 def run(args, log, timeout=60):
     """Runs a Windows program to its end; returns its exit code (255 for -1)."""
     process = start(args, log)
     try:
         return process.wait(timeout=timeout)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        stop(process)
 
 
 def wait_until(predicate, timeout, what, step=0.05):

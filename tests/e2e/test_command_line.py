@@ -37,8 +37,7 @@ class CommandLine(unittest.TestCase):
                                      10, "the box goes")
                     self.assertEqual(process.wait(timeout=30), 255)
                 finally:
-                    if process.poll() is None:
-                        process.kill()
+                    w.stop(process)
                 self.assertEqual(texts[0].strip(), error)
                 self.assertTrue(texts[1].startswith("Usage: "), texts[1])
                 self.assertFalse(w.BUNDLE.exists())

@@ -27,8 +27,7 @@ def module_held(markers):
         w.wait_until(ready.exists, 30, "the module is held")
         yield
     finally:
-        holder.kill()
-        holder.wait()
+        w.stop(holder)
 
 
 @contextlib.contextmanager

@@ -70,14 +70,8 @@ class PlantedDlls(unittest.TestCase):
 
     def start(self, program, *args):
         process = winesession.start([program, *args], self.trace, self.env)
-        self.addCleanup(self.end, process)
+        self.addCleanup(winesession.stop, process)
         return process
-
-    @staticmethod
-    def end(process):
-        if process.poll() is None:
-            process.kill()
-            process.wait(timeout=30)
 
     @staticmethod
     def exit_code(process, timeout):

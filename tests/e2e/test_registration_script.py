@@ -3,6 +3,7 @@ folder, which every program of the user can write to: another program that races
 change it must never get a command of its own run, and an install either registers or
 says that it failed."""
 
+import shutil
 import unittest
 
 import winetest as w
@@ -15,6 +16,7 @@ class ScriptRace(unittest.TestCase):
     def setUp(self):
         self.work = w.user_temp() / "race"
         self.work.mkdir(exist_ok=True)
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
 
     def race(self, mode):
         """Installs again and again while the racer, started before them, tries to change
@@ -45,8 +47,7 @@ class ScriptRace(unittest.TestCase):
                 self.assertFalse(marker.exists(),
                                  f"the racer's command ran (exit codes so far {codes})")
         finally:
-            racer.kill()
-            racer.wait()
+            w.stop(racer)
         # The racer did get at the scripts; without that the race proves nothing.
         self.assertGreater(int(count.read_text().split()[0]), 0, "the racer changed nothing")
         return codes

@@ -13,8 +13,8 @@ import time
 import winesession
 from expected import EXPECTED_VALUES  # noqa: F401 (the tests compare the registry with it)
 from winesession import (BUNDLE, DRIVE_C, KEY, MODULE, UIDESC, UNINSTALL_BAT,  # noqa: F401
-                         VST3, reg_entries, reg_values, registration_script, user_temp,
-                         wait_until, windows_path)
+                         VST3, reg_entries, reg_values, registration_script, stop,
+                         user_temp, wait_until, windows_path)
 
 BUILD = pathlib.Path(os.environ["VELMORA_BUILD"])
 TOOLS = BUILD / "tests"
@@ -158,9 +158,7 @@ def run_answering_reports(*args, timeout=120):
             time.sleep(0.1)
         return process.returncode, list(answered.values())
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        winesession.stop(process)
 
 
 def run_expecting_report(*args, timeout=120):
@@ -327,6 +325,4 @@ class Wizard:
         return self.process.wait(timeout=timeout)
 
     def end(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(timeout=30)
+        winesession.stop(self.process)

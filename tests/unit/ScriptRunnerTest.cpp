@@ -41,7 +41,7 @@ private:
     std::wstring m_path;
 };
 
-// A scratch folder standing in as the temporary folder, plus the folder for markers.
+// A folder for the markers that the scripts leave when they really run.
 class ScriptRunnerTest : public testing::Test
 {
 protected:
@@ -52,8 +52,22 @@ protected:
 
     std::wstring Marker(const wchar_t* name) const { return m_markers.Path() + L"\\" + name; }
 
+    ScratchFolder m_markers;
+};
+
+// The same, with a scratch folder of its own standing in as the temporary folder.
+class ScriptRunnerInScratchTemp : public ScriptRunnerTest
+{
+protected:
+    ScriptRunnerInScratchTemp()
+        : m_temp(L"script_temp"),
+          m_useTemp(m_temp.Path()),
+          m_scriptPath(m_temp.Path() + L"\\" + ScriptName)
+    {
+    }
+
     // The call must fail with the file-system error that names the script's path.
-    static void ExpectFailureNaming(const std::wstring& scriptPath, const std::string& command)
+    void ExpectFailureNaming(const std::string& command)
     {
         try
         {
@@ -62,32 +76,30 @@ protected:
         }
         catch ( const fs::filesystem_error& e )
         {
-            EXPECT_EQ(e.path1().wstring(), scriptPath);
+            EXPECT_EQ(e.path1().wstring(), m_scriptPath);
         }
     }
 
-    ScratchFolder m_markers;
+    ScratchFolder m_temp;
+    TemporaryFolderOverride m_useTemp;
+    const std::wstring m_scriptPath;
 };
 
-TEST_F(ScriptRunnerTest, WritesExactlyTheCommandTextAndStartsIt)
+TEST_F(ScriptRunnerInScratchTemp, WritesExactlyTheCommandTextAndStartsIt)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
     const std::string command = MarkerCommand(Marker(L"ran.txt"));
 
     RunElevatedScript(command.c_str());
 
     std::string script;
-    ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
+    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
     EXPECT_EQ(script, command);  // no line break, no NUL added
     // The call waits for the script: it has run by the time the call returns.
     EXPECT_TRUE(PathExists(Marker(L"ran.txt"))) << "the script had not run";
 }
 
-TEST_F(ScriptRunnerTest, SecondCallReplacesTheFirstScript)
+TEST_F(ScriptRunnerInScratchTemp, SecondCallReplacesTheFirstScript)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
     const std::string first = MarkerCommand(Marker(L"first-run-with-a-longer-name.txt"));
     const std::string second = MarkerCommand(Marker(L"second.txt"));
 
@@ -96,7 +108,7 @@ TEST_F(ScriptRunnerTest, SecondCallReplacesTheFirstScript)
     RunElevatedScript(second.c_str());
 
     std::string script;
-    ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
+    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
     EXPECT_EQ(script, second);
     EXPECT_TRUE(PathExists(Marker(L"second.txt")));
 }
@@ -115,19 +127,16 @@ TEST_F(ScriptRunnerTest, WorksInATemporaryFolderNamedOutsideAscii)
     EXPECT_TRUE(PathExists(Marker(L"unicode.txt"))) << "the script had not run";
 }
 
-TEST_F(ScriptRunnerTest, PlantedScriptIsReplacedAndNeverRuns)
+TEST_F(ScriptRunnerInScratchTemp, PlantedScriptIsReplacedAndNeverRuns)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
-    const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
     const std::string planted = MarkerCommand(Marker(L"planted.txt"));
-    std::ofstream(fs::path(scriptPath), std::ios::binary) << planted << "\r\nextra line\r\n";
+    std::ofstream(fs::path(m_scriptPath), std::ios::binary) << planted << "\r\nextra line\r\n";
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
     RunElevatedScript(command.c_str());
 
     std::string script;
-    ASSERT_TRUE(ReadWholeFile(scriptPath, script));
+    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
     EXPECT_EQ(script, command);
     EXPECT_TRUE(PathExists(Marker(L"ours.txt")));
     EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
@@ -135,36 +144,30 @@ TEST_F(ScriptRunnerTest, PlantedScriptIsReplacedAndNeverRuns)
 
 // Something that cannot be removed as a file stands at the script's path: the call
 // fails, names the path, and neither starts nor changes anything.
-TEST_F(ScriptRunnerTest, FolderAtTheScriptPathFailsAndRunsNothing)
+TEST_F(ScriptRunnerInScratchTemp, FolderAtTheScriptPathFailsAndRunsNothing)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
-    const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
-    fs::create_directory(fs::path(scriptPath));
-    std::ofstream(fs::path(scriptPath) / "inside.txt") << "kept";
+    fs::create_directory(fs::path(m_scriptPath));
+    std::ofstream(fs::path(m_scriptPath) / "inside.txt") << "kept";
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
-    ExpectFailureNaming(scriptPath, command);
-    EXPECT_TRUE(PathExists(scriptPath + L"\\inside.txt"));
+    ExpectFailureNaming(command);
+    EXPECT_TRUE(PathExists(m_scriptPath + L"\\inside.txt"));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
 }
 
 // A planted file that cannot be removed is neither written through nor started: the
 // call fails and names the path.
-TEST_F(ScriptRunnerTest, ReadOnlyPlantedScriptFailsAndNeverRuns)
+TEST_F(ScriptRunnerInScratchTemp, ReadOnlyPlantedScriptFailsAndNeverRuns)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
-    const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
     const std::string planted = MarkerCommand(Marker(L"planted.txt"));
-    std::ofstream(fs::path(scriptPath), std::ios::binary) << planted;
-    ReadOnlyFile readOnly(scriptPath);
+    std::ofstream(fs::path(m_scriptPath), std::ios::binary) << planted;
+    ReadOnlyFile readOnly(m_scriptPath);
     const std::string command = MarkerCommand(Marker(L"ours.txt"));
 
-    ExpectFailureNaming(scriptPath, command);
+    ExpectFailureNaming(command);
 
     std::string script;
-    ASSERT_TRUE(ReadWholeFile(scriptPath, script));
+    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
     EXPECT_EQ(script, planted);
     EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
     EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
@@ -172,11 +175,8 @@ TEST_F(ScriptRunnerTest, ReadOnlyPlantedScriptFailsAndNeverRuns)
 
 // The command interpreter ends with the result of the script's last command: a failed
 // command is an error that names the script and the code, after the script has run.
-TEST_F(ScriptRunnerTest, FailingLastCommandIsAnErrorNamingItsExitCode)
+TEST_F(ScriptRunnerInScratchTemp, FailingLastCommandIsAnErrorNamingItsExitCode)
 {
-    ScratchFolder temp(L"script_temp");
-    TemporaryFolderOverride useTemp(temp.Path());
-    const std::wstring scriptPath = temp.Path() + L"\\" + ScriptName;
     const std::string command = MarkerCommand(Marker(L"ran.txt")) + " & cmd /c exit 7";
 
     try
@@ -186,7 +186,7 @@ TEST_F(ScriptRunnerTest, FailingLastCommandIsAnErrorNamingItsExitCode)
     }
     catch ( const fs::filesystem_error& e )
     {
-        EXPECT_EQ(e.path1().wstring(), scriptPath);
+        EXPECT_EQ(e.path1().wstring(), m_scriptPath);
         EXPECT_EQ(e.code().value(), 7);
         EXPECT_NE(std::string(e.what()).find("exit code 7"), std::string::npos) << e.what();
     }
