@@ -45,11 +45,11 @@ def registration_script():
     return user_temp() / "temp_tindrel_test.bat"
 
 
-def start(args, log, env=None):
+def start(args, log, env=None, cwd=None):
     """Starts a Windows program without waiting for it; its output goes to the log."""
     with open(log, "ab") as out:
         return subprocess.Popen(["wine", *map(str, args)], stdout=out, stderr=out,
-                                stdin=subprocess.DEVNULL, env=env)
+                                stdin=subprocess.DEVNULL, env=env, cwd=cwd)
 
 
 def stop(process):

@@ -2,7 +2,6 @@
 failed and where, and registers nothing that should not be registered."""
 
 import contextlib
-import os
 import shutil
 import subprocess
 import unittest
@@ -11,7 +10,6 @@ import winetest as w
 from expected import BUNDLE_TREE, BUNDLE_WIN, REGISTRATION_SCRIPT
 from winetest import RIGHT_BUTTON, Wizard
 
-ENVIRONMENT_KEY = r"HKCU\Environment"
 MODULE_WIN = BUNDLE_WIN + r"\Contents\x86_64-win\Velmora_1_2_DEMO.vst3"
 BOX_TITLE = "Unhandled exception"
 
@@ -66,34 +64,6 @@ def read_only(path):
         yield
     finally:
         w.wine("cmd", "/c", "attrib", "-r", w.windows_path(path))
-
-
-def set_environment_value(name, entry):
-    """Sets or, for None, deletes a value of the user's environment in the registry."""
-    env = dict(os.environ, LC_ALL="C.UTF-8")
-    if entry is None:
-        command = ["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"]
-    else:
-        kind, value = entry
-        command = ["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d",
-                   value, "/f"]
-    subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
-                   timeout=60, check=True)
-
-
-@contextlib.contextmanager
-def temporary_folder(folder):
-    """Points the user's temporary folder (TEMP and TMP of HKCU\\Environment, from which
-    Wine's processes take them) elsewhere, and puts back exactly what was there, an
-    absent value included."""
-    saved = w.reg_entries(ENVIRONMENT_KEY) or {}
-    try:
-        for name in ("TEMP", "TMP"):
-            set_environment_value(name, ("REG_SZ", folder))
-        yield
-    finally:
-        for name in ("TEMP", "TMP"):
-            set_environment_value(name, saved.get(name))
 
 
 class InstallFaults(unittest.TestCase):
@@ -174,7 +144,7 @@ class InstallFaults(unittest.TestCase):
 
     def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
         folder = r"C:\no such folder\Temp"
-        with temporary_folder(folder):
+        with w.temporary_folder(folder):
             code, report = w.run_expecting_report("-s")
         self.assertEqual(code, 255)
         self.assertReportNames(report, "temp_directory_path")
@@ -222,7 +192,7 @@ class InstallFaults(unittest.TestCase):
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir()
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        with temporary_folder(w.windows_path(folder)):
+        with w.temporary_folder(w.windows_path(folder)):
             self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
         self.assertEqual((folder / "temp_tindrel_test.bat").read_bytes(), REGISTRATION_SCRIPT)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)

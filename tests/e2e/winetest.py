@@ -3,6 +3,7 @@ private prefix and on the private display that tests/run sets up, and look at th
 files, the real registry and the real windows."""
 
 import collections
+import contextlib
 import os
 import pathlib
 import re
@@ -40,9 +41,10 @@ def wine(*args, timeout=60):
     return winesession.run(args, LOG, timeout)
 
 
-def start(*args):
-    """Starts a Windows program without waiting for it."""
-    return winesession.start(args, LOG)
+def start(*args, cwd=None):
+    """Starts a Windows program without waiting for it, from the Linux folder cwd
+    (Wine's current folder for the program) when one is given."""
+    return winesession.start(args, LOG, cwd=cwd)
 
 
 def reset_machine_registry():
@@ -63,6 +65,39 @@ def reset_machine():
         shutil.rmtree(script)
     elif script.exists() or script.is_symlink():
         script.unlink()
+
+
+ENVIRONMENT_KEY = r"HKCU\Environment"
+
+
+def set_environment_value(name, entry):
+    """Sets or, for None, deletes a value of the user's environment in the registry."""
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    if entry is None:
+        command = ["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"]
+    else:
+        kind, value = entry
+        command = ["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d",
+                   value, "/f"]
+    subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
+                   timeout=60, check=True)
+
+
+@contextlib.contextmanager
+def temporary_folder(folder):
+    """Points the user's temporary folder (TEMP and TMP of HKCU\\Environment, from which
+    Wine's processes take them) elsewhere, and puts back exactly what was there, an
+    absent value included."""
+    saved = reg_entries(ENVIRONMENT_KEY)
+    if saved is None:
+        raise AssertionError("cannot read " + ENVIRONMENT_KEY + ", so it could not be put back")
+    try:
+        for name in ("TEMP", "TMP"):
+            set_environment_value(name, ("REG_SZ", folder))
+        yield
+    finally:
+        for name in ("TEMP", "TMP"):
+            set_environment_value(name, saved.get(name))
 
 
 def tree(folder):
@@ -245,8 +280,8 @@ class Wizard:
     """The shipped program's window, started for one test and ended with it. Its page
     and its controls are read from the window itself."""
 
-    def __init__(self, test, *args):
-        self.process = start(INSTALLER, *args)
+    def __init__(self, test, *args, cwd=None):
+        self.process = start(INSTALLER, *args, cwd=cwd)
         test.addCleanup(self.end)
         self.window = wait_for_windows(self.process, "^" + re.escape(WIZARD_TITLE) + "$")[0]
         self.pointer = EMPTY_CORNER
