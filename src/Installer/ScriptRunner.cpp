@@ -12,9 +12,10 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
-#include <shellapi.h>
 
 namespace fs = std::filesystem;
+
+void (*g_scriptWrittenHook)(const std::wstring& scriptPath) = NULL;
 
 namespace
 {
@@ -141,32 +142,99 @@ void CheckHeldScript(HANDLE held, const std::wstring& path, const char* commands
                          std::error_code(ERROR_INVALID_DATA, std::system_category()));
 }
 
-// Starts the script elevated and hidden, and waits for it to end. A start that fails,
-// the elevation prompt declined among them, or a command that fails is an error.
-void RunHeldScript(const std::wstring& path)
+// The system folder, from which the command interpreter is started and in which it
+// runs: only administrators can put files there.
+std::wstring SystemFolder(const std::wstring& scriptPath)
 {
-    SHELLEXECUTEINFOW run;
-    ZeroMemory(&run, sizeof(run));
-    run.cbSize = sizeof(run);
-    run.fMask = SEE_MASK_NOCLOSEPROCESS;
-    run.lpVerb = L"runas";
-    run.lpFile = path.c_str();
-    run.lpParameters = NULL;
-    run.lpDirectory = NULL;
-    run.nShow = SW_HIDE;
-    if ( !ShellExecuteExW(&run) )
-        ThrowLastWindowsError("cannot start script", path);
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if ( length == 0 || length >= MAX_PATH )
+        ThrowLastWindowsError("cannot find the system folder", scriptPath);
+    return std::wstring(folder, length);
+}
 
-    const HandleHolder process(run.hProcess);
-    if ( process.Get() == NULL )
-        ThrowScriptError("cannot start script", fs::path(path), ECHILD);
+bool IsDriveLetterPath(const std::wstring& path)
+{
+    return path.size() >= 3 &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
+[[noreturn]] void ThrowUnsafePath(const char* what, const std::wstring& scriptPath,
+                                  const std::wstring& finalPath, DWORD reason)
+{
+    throw fs::filesystem_error(what, fs::path(scriptPath), fs::path(finalPath),
+                               std::error_code(static_cast<int>(reason),
+                                               std::system_category()));
+}
+
+// The path by which the command interpreter reads the script: the final path of the
+// held file itself, so that a link or junction on the way to the temporary folder,
+// retargeted after the check, cannot make it read another file. The folders on that
+// path cannot be renamed while the file is held. The interpreter expands "%" in its
+// command line even inside quotes, and a path without a drive letter (a network path)
+// is not one that it can be started in safely, so neither is handed to it.
+std::wstring HeldScriptPath(HANDLE held, const std::wstring& scriptPath)
+{
+    const DWORD needed = GetFinalPathNameByHandleW(held, NULL, 0, VOLUME_NAME_DOS);
+    if ( needed == 0 )
+        ThrowLastWindowsError("cannot find the held script", scriptPath);
+    std::wstring finalPath(needed, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(held, &finalPath[0], needed,
+                                                   VOLUME_NAME_DOS);
+    if ( length == 0 || length >= needed )
+        ThrowLastWindowsError("cannot find the held script", scriptPath);
+    finalPath.resize(length);
+
+    // "\\?\C:\..." becomes "C:\..."; "\\?\UNC\..." keeps its prefix and is refused.
+    const std::wstring longPathPrefix = L"\\\\?\\";
+    if ( finalPath.compare(0, longPathPrefix.size(), longPathPrefix) == 0 &&
+         IsDriveLetterPath(finalPath.substr(longPathPrefix.size())) )
+        finalPath.erase(0, longPathPrefix.size());
+    if ( !IsDriveLetterPath(finalPath) )
+        ThrowUnsafePath("cannot start script from a path without a drive letter",
+                        scriptPath, finalPath, ERROR_BAD_PATHNAME);
+    if ( finalPath.find(L'%') != std::wstring::npos )
+        ThrowUnsafePath("cannot start script from a path holding %", scriptPath, finalPath,
+                        ERROR_INVALID_NAME);
+    return finalPath;
+}
+
+// Starts the system's command interpreter itself on the script, with the installer's
+// administrator rights and no window, and waits for it to end. Started directly rather
+// than through the shell, no file association, AutoRun command or other setting of the
+// user decides what runs. A start that fails, or a command that fails, is an error.
+void RunHeldScript(const std::wstring& scriptPath, const std::wstring& heldPath)
+{
+    const std::wstring systemFolder = SystemFolder(scriptPath);
+    const std::wstring interpreter = systemFolder + L"\\cmd.exe";
+    // /D: no AutoRun command first. /V:OFF: a "!" in the path stays as it is. /S /C
+    // with an outer pair of quotes that the interpreter strips, so the path keeps its
+    // own quotes whatever characters it holds.
+    std::wstring commandLine = L"\"" + interpreter + L"\" /D /V:OFF /S /C \"\"" +
+                               heldPath + L"\"\"";
+
+    STARTUPINFOW startup;
+    ZeroMemory(&startup, sizeof(startup));
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION started;
+    ZeroMemory(&started, sizeof(started));
+    // The current folder is the system folder: the interpreter looks a command up
+    // there first, and the installer's own folder (a download folder, say) is not.
+    if ( !CreateProcessW(interpreter.c_str(), &commandLine[0], NULL, NULL, FALSE,
+                         CREATE_NO_WINDOW, NULL, systemFolder.c_str(), &startup, &started) )
+        ThrowLastWindowsError("cannot start script", scriptPath);
+    CloseHandle(started.hThread);
+    const HandleHolder process(started.hProcess);
 
     DWORD exitCode = 0;
     if ( WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
          !GetExitCodeProcess(process.Get(), &exitCode) )
-        ThrowLastWindowsError("cannot wait for script", path);
+        ThrowLastWindowsError("cannot wait for script", scriptPath);
     if ( exitCode != 0 )
-        ThrowScriptError("script failed", fs::path(path),
+        ThrowScriptError("script failed", fs::path(scriptPath),
                          std::error_code(static_cast<int>(exitCode), ScriptExitCodes()));
 }
 
@@ -181,10 +249,12 @@ void RunElevatedScript(const char* commands)
     const int32_t length = static_cast<int32_t>(strlen(commands));
 
     WriteNewScript(scriptPath, commands, length);
+    if ( g_scriptWrittenHook )
+        g_scriptWrittenHook(scriptPath);
 
     // Held from before the check until the script has ended, so that what was checked
     // is what runs.
     const HandleHolder held(HoldScript(scriptPath));
     CheckHeldScript(held.Get(), scriptPath, commands, length);
-    RunHeldScript(scriptPath);
+    RunHeldScript(scriptPath, HeldScriptPath(held.Get(), scriptPath));
 }

@@ -59,9 +59,9 @@ def stop(process):
     process.wait(timeout=30)
 
 
-def run(args, log, timeout=60):
+def run(args, log, timeout=60, cwd=None):
     """Runs a Windows program to its end; returns its exit code (255 for -1)."""
-    process = start(args, log)
+    process = start(args, log, cwd=cwd)
     try:
         return process.wait(timeout=timeout)
     finally:

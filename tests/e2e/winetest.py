@@ -36,9 +36,9 @@ LOG = LOGS / "wine.log"
 LOGS.mkdir(parents=True, exist_ok=True)
 
 
-def wine(*args, timeout=60):
+def wine(*args, timeout=60, cwd=None):
     """Runs a Windows program to its end; returns its exit code (255 for -1)."""
-    return winesession.run(args, LOG, timeout)
+    return winesession.run(args, LOG, timeout, cwd=cwd)
 
 
 def start(*args, cwd=None):

@@ -1,6 +1,7 @@
-// Records how it was started, for the tests of the elevated restart: writes its command
-// line and the show command it was given, as UTF-8, to a file beside itself named like
-// the program with ".start.txt" added.
+// Records how it was started, for the tests of the elevated restart and of the script's
+// start: writes its command line, the show command it was given and its current folder,
+// one a line, as UTF-8, to a file beside itself named like the program with ".start.txt"
+// added.
 #include <windows.h>
 
 #include <string>
@@ -17,7 +18,13 @@ int main()
     GetStartupInfoW(&startup);
     const int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : -1;
 
-    const std::wstring record = std::wstring(GetCommandLineW()) + L"\n" + std::to_wstring(show);
+    wchar_t folder[MAX_PATH];
+    const DWORD folderLength = GetCurrentDirectoryW(MAX_PATH, folder);
+    if ( folderLength == 0 || folderLength >= MAX_PATH )
+        return 2;
+
+    const std::wstring record = std::wstring(GetCommandLineW()) + L"\n" +
+                                std::to_wstring(show) + L"\n" + folder;
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, NULL, 0, NULL, NULL);
     std::string utf8(bytes, '\0');
     WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, &utf8[0], bytes, NULL, NULL);

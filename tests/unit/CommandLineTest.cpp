@@ -207,7 +207,8 @@ TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
     const wxString quoted = "\"" + wxString(program.wstring()) + "\"";
     EXPECT_TRUE(commandLine == program.wstring() || commandLine.Trim() == quoted)
         << commandLine;
-    EXPECT_EQ(lines.AfterFirst('\n'), wxString::Format("%d", SW_SHOWNORMAL));
+    const wxString show = lines.AfterFirst('\n').BeforeFirst('\n');
+    EXPECT_EQ(show, wxString::Format("%d", SW_SHOWNORMAL));
 }
 
 TEST(Elevation, WineReportsThisProcessAsElevated)

@@ -193,6 +193,109 @@ TEST_F(ScriptRunnerInScratchTemp, FailingLastCommandIsAnErrorNamingItsExitCode)
     EXPECT_TRUE(PathExists(Marker(L"ran.txt")));
 }
 
+// The command interpreter is handed the script's path in quotes that it keeps whatever
+// the path holds, and does not expand "!": a temporary folder named with any of the
+// characters that split or change a command line still runs exactly the script.
+TEST_F(ScriptRunnerTest, RunsFromTemporaryFoldersNamedWithCommandCharacters)
+{
+    const wchar_t* const names[] = {
+        L"a&b", L"x y", L"c^d", L"e(f)g", L"h@i", L"j!k!", L"Tom & Jerry (x)",
+    };
+    for ( const wchar_t* name : names )
+    {
+        SCOPED_TRACE(wxString(name).utf8_str().data());
+        ScratchFolder temp(name);
+        TemporaryFolderOverride useTemp(temp.Path());
+        const std::wstring marker = Marker(L"ran.txt");
+        fs::remove(fs::path(marker));
+
+        RunElevatedScript(MarkerCommand(marker).c_str());
+
+        EXPECT_TRUE(PathExists(marker)) << "the script had not run";
+    }
+}
+
+// The interpreter expands %NAME% in its command line even inside quotes, so a script
+// path holding "%" is refused before anything starts.
+TEST_F(ScriptRunnerTest, TemporaryFolderHoldingAPercentSignStartsNothing)
+{
+    for ( const wchar_t* name : { L"100%", L"%PATH%" } )
+    {
+        SCOPED_TRACE(wxString(name).utf8_str().data());
+        ScratchFolder temp(name);
+        TemporaryFolderOverride useTemp(temp.Path());
+        const std::wstring marker = Marker(L"ran.txt");
+
+        try
+        {
+            RunElevatedScript(MarkerCommand(marker).c_str());
+            ADD_FAILURE() << "a script path holding % must not be started";
+        }
+        catch ( const fs::filesystem_error& e )
+        {
+            EXPECT_EQ(e.path1().wstring(), temp.Path() + L"\\" + ScriptName);
+            EXPECT_NE(std::string(e.what()).find("holding %"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(PathExists(marker)) << "the script ran";
+    }
+}
+
+// What the hook below does to the script between its writing and its hold.
+std::string g_changedScript;
+
+void ReplaceScript(const std::wstring& scriptPath)
+{
+    std::ofstream(fs::path(scriptPath), std::ios::binary | std::ios::trunc) << g_changedScript;
+}
+
+// Sets the hook while it lives.
+class ScriptWrittenHook
+{
+public:
+    explicit ScriptWrittenHook(void (*hook)(const std::wstring&)) { g_scriptWrittenHook = hook; }
+    ~ScriptWrittenHook() { g_scriptWrittenHook = NULL; }
+};
+
+// Another program of the user changes the script after it was written and before it is
+// held: the call reads the held script back, refuses to start anything and says so.
+TEST_F(ScriptRunnerInScratchTemp, ScriptChangedBeforeItIsHeldNeverRuns)
+{
+    const std::string ours = MarkerCommand(Marker(L"ours.txt"));
+    const std::string theirs = MarkerCommand(Marker(L"evil.txt"));
+    ASSERT_EQ(ours.size(), theirs.size());
+    const std::string longer = ours + " & " + MarkerCommand(Marker(L"tail.txt"));
+    const struct
+    {
+        const char* change;
+        std::string commands;
+        std::string changed;
+    } cases[] = {
+        { "other bytes of the same length", ours, theirs },
+        { "fewer bytes", longer, ours },
+        { "more bytes", ours, ours + " & " + theirs },
+    };
+    const ScriptWrittenHook hook(ReplaceScript);
+    for ( const auto& c : cases )
+    {
+        SCOPED_TRACE(c.change);
+        g_changedScript = c.changed;
+
+        try
+        {
+            RunElevatedScript(c.commands.c_str());
+            ADD_FAILURE() << "a changed script must not be started";
+        }
+        catch ( const fs::filesystem_error& e )
+        {
+            EXPECT_EQ(e.path1().wstring(), m_scriptPath);
+            EXPECT_NE(std::string(e.what()).find("script was changed"), std::string::npos)
+                << e.what();
+        }
+        for ( const wchar_t* marker : { L"ours.txt", L"evil.txt", L"tail.txt" } )
+            EXPECT_FALSE(PathExists(Marker(marker))) << "the script ran and wrote " << marker;
+    }
+}
+
 TEST_F(ScriptRunnerTest, MissingTemporaryFolderFailsBeforeWritingOrStarting)
 {
     const std::wstring missing = m_markers.Path() + L"\\no such temp";

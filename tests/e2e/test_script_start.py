@@ -1,0 +1,164 @@
+"""How the installer starts its registration script, which runs with administrator
+rights: the system's command interpreter itself, from the system folder, with switches
+and a quoted path that no file or setting of the user, and no character of the
+temporary folder's name, can turn into another command."""
+
+import contextlib
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import winetest as w
+from expected import BUNDLE_TREE, REGISTRATION_SCRIPT
+from winetest import RIGHT_BUTTON, Wizard
+
+SYSTEM_FOLDER = w.DRIVE_C / "windows" / "system32"
+INTERPRETER = SYSTEM_FOLDER / "cmd.exe"
+SYSTEM_FOLDER_WIN = r"C:\windows\system32"
+# Our stand-in for the interpreter writes how it was started beside itself.
+RECORD = SYSTEM_FOLDER / "cmd.exe.start.txt"
+DLL_OVERRIDES = r"HKCU\Software\Wine\DllOverrides"
+SCRIPT_NAME = "temp_tindrel_test.bat"
+
+
+def reg(*args):
+    subprocess.run(["wine", "reg", *args], capture_output=True, stdin=subprocess.DEVNULL,
+                   timeout=60, check=True)
+
+
+@contextlib.contextmanager
+def interpreter_replaced_by(program):
+    """Puts a program of ours in place of the prefix's cmd.exe, or nothing for None, and
+    puts the original back afterwards. Wine starts a program of that name from the
+    system folder only when the name is forced native; otherwise it runs its own."""
+    saved = INTERPRETER.with_name("cmd.exe.saved")
+    INTERPRETER.rename(saved)
+    try:
+        if program is not None:
+            shutil.copy(program, INTERPRETER)
+            reg("add", DLL_OVERRIDES, "/v", "cmd.exe", "/d", "native", "/f")
+        yield
+    finally:
+        if program is not None:
+            reg("delete", DLL_OVERRIDES, "/v", "cmd.exe", "/f")
+        INTERPRETER.unlink(missing_ok=True)
+        saved.rename(INTERPRETER)
+        RECORD.unlink(missing_ok=True)
+
+
+def recorded_start():
+    """What the stand-in recorded: its command line, show command and current folder."""
+    return RECORD.read_text(encoding="utf-8").split("\n")
+
+
+class ScriptStart(unittest.TestCase):
+    def setUp(self):
+        w.reset_machine()
+        self.folders = []
+
+    def folder(self, parent, name):
+        """A new folder that the test removes afterwards."""
+        folder = parent / name
+        shutil.rmtree(folder, ignore_errors=True)
+        folder.mkdir()
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return folder
+
+    def assert_installed(self):
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+        self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+
+    def test_interpreter_is_started_from_the_system_folder_on_the_scripts_own_path(self):
+        real = self.folder(w.user_temp(), "real temp")
+        link = w.user_temp() / "linked temp"
+        link.symlink_to(real)
+        self.addCleanup(link.unlink)
+        cases = (
+            # temporary folder given, the folder in which the held script really is
+            (None, w.windows_path(w.user_temp())),
+            (w.windows_path(link), w.windows_path(real)),
+        )
+        with interpreter_replaced_by(w.TOOLS / "record_start.exe"):
+            for temp, held_in in cases:
+                with self.subTest(temp=temp), contextlib.ExitStack() as stack:
+                    w.reset_machine()
+                    RECORD.unlink(missing_ok=True)
+                    if temp is not None:
+                        stack.enter_context(w.temporary_folder(temp))
+                    # The stand-in registers nothing and ends with 0.
+                    self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                    command_line, show, current_folder = recorded_start()
+                    self.assertEqual(
+                        command_line,
+                        f'"{SYSTEM_FOLDER_WIN}\\cmd.exe" /D /V:OFF /S /C '
+                        f'""{held_in}\\{SCRIPT_NAME}""')
+                    self.assertEqual(show, "0")  # SW_HIDE
+                    self.assertEqual(current_folder, SYSTEM_FOLDER_WIN)
+
+    def test_percent_sign_in_the_temporary_folder_starts_nothing(self):
+        with interpreter_replaced_by(w.TOOLS / "record_start.exe"):
+            for name in ("100%", "%PATH%"):
+                with self.subTest(name=name):
+                    w.reset_machine()
+                    temp = self.folder(w.user_temp(), name)
+                    with w.temporary_folder(w.windows_path(temp)):
+                        code, report = w.run_expecting_report("-s")
+                    self.assertEqual(code, 255)
+                    report = report.replace("\r\n", " ").replace("\n", " ")
+                    self.assertIn("holding %", report)
+                    self.assertIn(w.windows_path(temp) + "\\" + SCRIPT_NAME, report)
+                    self.assertFalse(RECORD.exists(), "the interpreter was started")
+                    self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+                    self.assertIsNone(w.reg_values())
+
+    def test_temporary_folder_named_with_command_characters_registers(self):
+        temp = self.folder(w.user_temp(), "Tom & Jerry (x) c^d h@i j!k!")
+        with w.temporary_folder(w.windows_path(temp)):
+            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+        self.assertEqual((temp / SCRIPT_NAME).read_bytes(), REGISTRATION_SCRIPT)
+        self.assert_installed()
+
+    def test_reg_bat_in_the_folder_the_installer_is_started_from_never_runs(self):
+        downloads = tempfile.mkdtemp(prefix="Downloads-", dir=w.DRIVE_C)
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        marker = w.user_temp() / "reg-bat-ran.txt"
+        marker.unlink(missing_ok=True)
+        self.addCleanup(marker.unlink, missing_ok=True)
+        (pathlib.Path(downloads) / "reg.bat").write_bytes(
+            b'@echo ran> "' + w.windows_path(marker).encode() + b'"\r\n')
+
+        # The plant works: an interpreter started from that folder runs it for REG.
+        w.wine("cmd", "/c", "reg", "query", "HKCU", cwd=downloads)
+        self.assertTrue(marker.exists(), "reg.bat did not run even from its own folder")
+        marker.unlink()
+
+        with self.subTest("silent"):
+            w.reset_machine()
+            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120, cwd=downloads), 0)
+            self.assertFalse(marker.exists(), "reg.bat ran")
+            self.assert_installed()
+
+        with self.subTest("wizard"):
+            w.reset_machine()
+            wizard = Wizard(self, cwd=downloads)
+            wizard.to_finish_page()
+            wizard.click(RIGHT_BUTTON)  # Close
+            self.assertEqual(wizard.wait_exit(), 0)
+            self.assertFalse(marker.exists(), "reg.bat ran")
+            self.assert_installed()
+
+    def test_failed_start_stops_the_install(self):
+        with self.subTest("silent"), interpreter_replaced_by(None):
+            w.reset_machine()
+            code, report = w.run_expecting_report("-s")
+            self.assertEqual(code, 255)
+            self.assertIn("cannot start script", report)
+            self.assertIn(SCRIPT_NAME, report)
+            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+            self.assertIsNone(w.reg_values())
+
+
+if __name__ == "__main__":
+    unittest.main()
