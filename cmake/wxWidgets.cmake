@@ -5,10 +5,15 @@ set(WX_PREFIX "" CACHE PATH "Prefix of a static wxWidgets 3.2 for MSW with its w
 
 add_library(wxmsw INTERFACE)
 
-# wx_delay_load(<dll> <list variable>): in the list of link libraries, replaces -l<dll>
-# with an import library of our own that loads <dll> on the first call into it. Its
-# entries are those of MinGW-w64's import library for the same DLL.
+# wx_delay_load(<dll> <list variable> [<file>]): in the list of link libraries, replaces
+# -l<dll> with an import library of our own that loads the DLL's file (default <dll>.dll)
+# on the first call into it. Its entries are those of MinGW-w64's import library for the
+# same DLL.
 function(wx_delay_load dll libs_var)
+    set(dll_file "${dll}.dll")
+    if(ARGC GREATER 2)
+        set(dll_file "${ARGV2}")
+    endif()
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=lib${dll}.a
         OUTPUT_VARIABLE import_lib OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_NM} -g --defined-only "${import_lib}"
@@ -21,7 +26,7 @@ function(wx_delay_load dll libs_var)
     endif()
     string(JOIN "\n" exports ${entries})
     set(dir "${CMAKE_BINARY_DIR}/delayload")
-    file(WRITE "${dir}/${dll}.def" "LIBRARY ${dll}.dll\nEXPORTS\n${exports}\n")
+    file(WRITE "${dir}/${dll}.def" "LIBRARY ${dll_file}\nEXPORTS\n${exports}\n")
     if(NOT CMAKE_DLLTOOL)
         string(REGEX REPLACE "nm$" "dlltool" CMAKE_DLLTOOL "${CMAKE_NM}")
     endif()
@@ -67,9 +72,11 @@ if(WX_PREFIX)
     # printers, out of every start: it comes with the first file dialog instead.
     list(APPEND wx_libs -luser32)
     foreach(dll IN ITEMS advapi32 comctl32 comdlg32 gdi32 ole32 oleaut32 rpcrt4 shell32
-                         shlwapi user32 uxtheme version winhttp winmm winspool ws2_32)
+                         shlwapi user32 uxtheme version winhttp winmm ws2_32)
         wx_delay_load(${dll} wx_libs)
     endforeach()
+    # The print spooler's file is a .drv.
+    wx_delay_load(winspool wx_libs winspool.drv)
     target_link_libraries(wxmsw INTERFACE ${wx_libs})
 else()
     set(wxWidgets_USE_STATIC ON)

@@ -11,7 +11,7 @@
 // WinMain. Only two things run before it: the loader's mapping of the DLLs imported the
 // usual way, which are kernel32 and msvcrt alone (every other DLL is delay-loaded, see
 // cmake/wxWidgets.cmake), and the C runtime's thread-local storage callbacks, which
-// call into kernel32 only.
+// call into those two alone.
 #include <windows.h>
 
 // MinGW-w64's entry point for a GUI program: it starts the C runtime, which runs the
