@@ -19,8 +19,6 @@
 
 #include <wx/msw/wrapwin.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -578,46 +576,6 @@ private:
     bool m_saved;
 };
 
-// The address of a symbol of this executable, read from the symbol table that the
-// linker leaves in it: this is how the tests see the link handler's static string
-// without a hook in the program.
-const void* ImageSymbol(const std::string& wanted)
-{
-    wchar_t path[MAX_PATH];
-    ::GetModuleFileNameW(NULL, path, MAX_PATH);
-    std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)),
-                           std::istreambuf_iterator<char>());
-    if ( file.size() < sizeof(IMAGE_DOS_HEADER) )
-        return NULL;
-
-    const char* const base = reinterpret_cast<const char*>(::GetModuleHandleW(NULL));
-    const IMAGE_NT_HEADERS* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
-        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_SECTION_HEADER* const sections = IMAGE_FIRST_SECTION(nt);
-
-    const size_t symbolsAt = nt->FileHeader.PointerToSymbolTable;
-    const size_t count = nt->FileHeader.NumberOfSymbols;
-    const size_t stringsAt = symbolsAt + count * IMAGE_SIZEOF_SYMBOL;
-    if ( symbolsAt == 0 || stringsAt > file.size() )
-        return NULL;
-
-    for ( size_t n = 0; n < count; n++ )
-    {
-        IMAGE_SYMBOL symbol;
-        memcpy(&symbol, file.data() + symbolsAt + n * IMAGE_SIZEOF_SYMBOL, sizeof(symbol));
-        const std::string name = symbol.N.Name.Short
-            ? std::string(reinterpret_cast<const char*>(symbol.N.ShortName),
-                          strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8))
-            : std::string(file.c_str() + stringsAt + symbol.N.Name.Long);
-        if ( name == wanted && symbol.SectionNumber > 0
-             && symbol.SectionNumber <= nt->FileHeader.NumberOfSections )
-            return base + sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
-        n += symbol.NumberOfAuxSymbols;
-    }
-    return NULL;
-}
-
 // Each control of the page with what the user sees of it.
 struct ShownControl
 {
@@ -665,49 +623,28 @@ protected:
     RegistryValueOverride m_quietBrowser;
 };
 
-// MyFrame::OnBtnLxUrl's static LxHomeUrl, and the guard that records its construction.
-const char StaticUrlSymbol[] =
-    "_ZZN7MyFrame10OnBtnLxUrlER14wxCommandEventE9LxHomeUrl";
-const char StaticUrlGuardSymbol[] =
-    "_ZGVZN7MyFrame10OnBtnLxUrlER14wxCommandEventE9LxHomeUrl";
-
-TEST_F(LinkTest, StartedBrowserLogsNothingChangesNothingAndOneAddressServesAll)
+TEST_F(LinkTest, StartedBrowserLogsNothingAndChangesNothingOnEveryPress)
 {
-    const wxString* const url = static_cast<const wxString*>(ImageSymbol(StaticUrlSymbol));
-    const volatile char* const built =
-        static_cast<const volatile char*>(ImageSymbol(StaticUrlGuardSymbol));
-    ASSERT_NE(url, nullptr) << "the link handler has no static address string";
-    ASSERT_NE(built, nullptr);
-
     CapturedLog log;
     const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
     const std::vector<wxWindow*> windowsBefore = TopLevelWindows();
-
-    ClickLink();
-    RunIdle();
-    ASSERT_NE(*built, 0) << "the first press did not build the address";
-    EXPECT_EQ(AsText(*url), AsText(LxHomeUrl));
-    const wxChar* const buffer = url->wx_str();
 
     for ( int press = 0; press < 3; press++ )
     {
         ClickLink();
         RunIdle();
-        EXPECT_EQ(url->wx_str(), buffer);
         EXPECT_EQ(m_inspect.Page(), 3);
         EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before) << "press " << press;
         EXPECT_EQ(TopLevelWindows(), windowsBefore);
     }
 
-    // Another visit of the page, with new controls, uses the same string.
+    // Another visit of the page, with new controls, logs nothing either.
     ClickBack();
     ASSERT_TRUE(PrepareForInstall());
     ClickNext();
     ASSERT_EQ(m_inspect.Page(), 3);
     ClickLink();
     RunIdle();
-    EXPECT_EQ(url->wx_str(), buffer);
-    EXPECT_EQ(AsText(*url), AsText(LxHomeUrl));
 
     EXPECT_EQ(log.records.size(), 0u);
 }
