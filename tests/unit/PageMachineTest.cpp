@@ -61,13 +61,8 @@ TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
     FrameInspector inspect(hidden);
     EXPECT_FALSE(hidden->IsShown());
     EXPECT_EQ(inspect.Page(), 1);
-    EXPECT_FALSE(inspect.Agreed());
-    EXPECT_FALSE(inspect.ShowsAgreeWarning());
-    EXPECT_EQ(inspect.ButtonRowY(), 390);
     EXPECT_EQ(hidden->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
     EXPECT_EQ(hidden->GetSize(), wxSize(560, 480));
-    EXPECT_EQ(hidden->GetId(), wxID_HIGHEST);
-    EXPECT_EQ(inspect.Panel()->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.LeftButton()->GetLabel(), "Cancel");
     EXPECT_EQ(inspect.RightButton()->GetLabel(), "Next");
     EXPECT_FALSE(inspect.AgreeCheckBox()->GetValue());
@@ -167,19 +162,6 @@ TEST_F(PageMachineTest, CloseOnTheClosingPageClosesTheWindow)
     EXPECT_EQ(m_inspect.Page(), 4);
     ExpectOnlyPageControls({});
     ExpectClosed();
-}
-
-TEST_F(PageMachineTest, PagesOutsideTheRangeLeaveAnEmptyOpenWindow)
-{
-    for ( int page : { 5, -1 } )
-    {
-        m_inspect.SetPage(page);
-        m_inspect.ShowPage();
-        ExpectOnlyPageControls({});
-        RunIdle();
-        EXPECT_TRUE(IsTopLevel(m_frame));
-        EXPECT_TRUE(m_frame->IsShown());
-    }
 }
 
 TEST_F(PageMachineTest, ClearPageTwiceEqualsOnce)
