@@ -20,6 +20,7 @@
 #include <wx/msw/wrapwin.h>
 
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,10 +169,10 @@ wxString ShownText(wxWindow* control)
     return text ? text->GetValue() : control->GetLabel();
 }
 
-wxString NativeClassName(wxWindow* window)
+wxString NativeClassName(WXHWND window)
 {
     wchar_t name[64] = L"";
-    ::GetClassNameW(static_cast<HWND>(window->GetHWND()), name, 64);
+    ::GetClassNameW(static_cast<HWND>(window), name, 64);
     return name;
 }
 
@@ -383,8 +384,8 @@ TEST_F(PagesTest, WelcomePageShowsSixControlsAndTheLicence)
     EXPECT_TRUE(licence->IsMultiLine());
     EXPECT_FALSE(licence->IsEditable());
     EXPECT_TRUE(licence->HasFlag(wxTE_RICH));
-    EXPECT_TRUE(NativeClassName(licence).Upper().StartsWith("RICHEDIT"))
-        << NativeClassName(licence);
+    EXPECT_TRUE(NativeClassName(licence->GetHWND()).Upper().StartsWith("RICHEDIT"))
+        << NativeClassName(licence->GetHWND());
     ExpectLicenceDocument(LicenceDocument);
 }
 
@@ -669,11 +670,13 @@ TEST_F(LinkTest, FailedStartLogsTheToolkitsErrorThenOurs)
 }
 
 // Looks at the toolkit's error window while it runs modally, then presses its OK
-// button; gives up after a while, so that no test waits for a window that never comes.
+// button. Any other window that this thread shows meanwhile, a native message box
+// among them, fails the test and is closed at once: its modal loop would otherwise hold
+// the test until CTest's timeout.
 class ErrorWindowWatcher : public wxTimer
 {
 public:
-    ErrorWindowWatcher() : m_seen(false), m_ticks(0) { Start(50); }
+    ErrorWindowWatcher() : m_seen(false) { Start(50); }
 
     virtual void Notify() wxOVERRIDE
     {
@@ -692,8 +695,16 @@ public:
                 return;
             }
         }
-        if ( ++m_ticks > 200 )
-            Stop();
+        for ( HWND other : OtherShownWindows() )
+        {
+            if ( m_closedOthers.insert(other).second )
+                ADD_FAILURE() << "closed a window that is not the toolkit's error window: "
+                              << Describe(other);
+            if ( NativeClassName(other) == "#32770" )
+                ::EndDialog(other, IDCANCEL);
+            else
+                ::PostMessageW(other, WM_CLOSE, 0, 0);
+        }
     }
 
     bool m_seen;
@@ -724,7 +735,47 @@ private:
         return NULL;
     }
 
-    int m_ticks;
+    // This thread's shown top-level windows that are none of the toolkit's.
+    static std::vector<HWND> OtherShownWindows()
+    {
+        std::vector<HWND> found;
+        ::EnumThreadWindows(::GetCurrentThreadId(), AddIfOther,
+                            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+
+    static BOOL CALLBACK AddIfOther(HWND window, LPARAM found)
+    {
+        if ( !::IsWindowVisible(window) )
+            return TRUE;
+        for ( wxWindow* known : wxTopLevelWindows )
+            if ( known->GetHWND() == window )
+                return TRUE;
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+        return TRUE;
+    }
+
+    // Its title and class, then the texts of its labels.
+    static std::string Describe(HWND window)
+    {
+        std::string text = "\"" + AsText(WindowText(window)) + "\" ("
+                           + AsText(NativeClassName(window)) + ")";
+        for ( HWND child = ::GetWindow(window, GW_CHILD); child;
+              child = ::GetWindow(child, GW_HWNDNEXT) )
+            if ( NativeClassName(child).IsSameAs("Static", false)
+                 && !WindowText(child).empty() )
+                text += " \"" + AsText(WindowText(child)) + "\"";
+        return text;
+    }
+
+    static wxString WindowText(HWND window)
+    {
+        wchar_t text[1024] = L"";
+        ::GetWindowTextW(window, text, 1024);
+        return text;
+    }
+
+    std::set<HWND> m_closedOthers;
 };
 
 TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
@@ -747,7 +798,7 @@ TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
     wxLog::SetActiveTarget(previous);
     delete gui;
 
-    ASSERT_TRUE(watcher.m_seen);
+    ASSERT_TRUE(watcher.m_seen) << "the toolkit's error window never showed";
     EXPECT_EQ(AsText(watcher.m_title), AsText(wxTheApp->GetAppDisplayName() + " Error"));
     EXPECT_EQ(AsText(watcher.m_mainText), AsText(OurMessage));
     ASSERT_EQ(watcher.m_records.size(), 2u);
