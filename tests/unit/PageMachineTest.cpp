@@ -1,34 +1,19 @@
-#include "TestSupport.h"
-#include "FrameInspector.h"
-
-#include <gtest/gtest.h>
+#include "ShownWizardTest.h"
 
 #include <algorithm>
 
 namespace
 {
 
-// A wizard window as start-up makes it, shown, with an inspector on its page state.
-class PageMachineTest : public testing::Test
+class PageMachineTest : public ShownWizardTest
 {
 protected:
-    PageMachineTest()
-        : m_frame(new MyFrame()),
-          m_frameGuard(m_frame),
-          m_inspect(m_frame)
-    {
-        m_frame->Show(true);
-    }
-
     // The window was closed: after the next idle time it no longer exists.
     void ExpectClosed()
     {
         RunIdle();
         EXPECT_FALSE(IsTopLevel(m_frame));
     }
-
-    void ClickNext() { ClickButton(m_inspect.RightButton()); }
-    void ClickBack() { ClickButton(m_inspect.LeftButton()); }
 
     void Tick(bool value) { m_inspect.AgreeCheckBox()->SetValue(value); }
 
@@ -48,10 +33,6 @@ protected:
         EXPECT_EQ(children, members);
         EXPECT_EQ(members, used);
     }
-
-    MyFrame* m_frame;
-    TopLevelGuard m_frameGuard;
-    FrameInspector m_inspect;
 };
 
 TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)

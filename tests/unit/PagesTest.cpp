@@ -2,8 +2,7 @@
 // order with its class, id, text, place, size, font and colours, and the labels that
 // are wrapped; then what the link button on the closing page does when the browser
 // starts and when it cannot.
-#include "TestSupport.h"
-#include "FrameInspector.h"
+#include "ShownWizardTest.h"
 #include "Demo/LicenceText.h"
 
 #include <gtest/gtest.h>
@@ -340,21 +339,9 @@ WXHWND WindowUnderMouseAt(wxWindow* window, const wxPoint& point)
     return ::WindowFromPoint(at);
 }
 
-class PagesTest : public testing::Test
+class PagesTest : public ShownWizardTest
 {
 protected:
-    PagesTest()
-        : m_frame(new MyFrame()),
-          m_frameGuard(m_frame),
-          m_inspect(m_frame)
-    {
-        m_frame->Show(true);
-        RunIdle();
-    }
-
-    void ClickNext() { ClickButton(m_inspect.RightButton()); }
-    void ClickBack() { ClickButton(m_inspect.LeftButton()); }
-
     void GoToPreparePage()
     {
         ClickCheckBox(m_inspect.AgreeCheckBox());
@@ -369,10 +356,6 @@ protected:
         ClickNext();
         ASSERT_EQ(m_inspect.Page(), 3);
     }
-
-    MyFrame* m_frame;
-    TopLevelGuard m_frameGuard;
-    FrameInspector m_inspect;
 };
 
 TEST_F(PagesTest, WelcomePageShowsSixControlsAndTheLicence)
