@@ -211,10 +211,14 @@ TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
     EXPECT_EQ(show, wxString::Format("%d", SW_SHOWNORMAL));
 }
 
-TEST(Elevation, WineReportsThisProcessAsElevated)
+// A precondition of the test environment, not a check of the program: the fake above
+// stands in for the not-elevated answer, and the end-to-end tests run the installer
+// without an elevation prompt, because Wine reports every process as elevated.
+TEST(TestEnvironment, PreconditionWineReportsThisProcessAsElevated)
 {
-    // The real query, as the shipped program makes it.
-    EXPECT_TRUE(ProcessIsElevated());
+    EXPECT_TRUE(ProcessIsElevated())
+        << "a precondition of the test environment failed, not the program: Wine no "
+           "longer reports every process as elevated";
 }
 
 } // anonymous namespace

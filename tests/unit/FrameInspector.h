@@ -20,7 +20,6 @@ public:
     int Page() const { return m_frame->m_page; }
     bool Agreed() const { return m_frame->m_agreed; }
     bool ShowsAgreeWarning() const { return m_frame->m_showAgreeWarning; }
-    int ButtonRowY() const { return m_frame->m_buttonRowY; }
 
     wxPanel* Panel() const { return m_frame->m_panel; }
     wxCheckBox* AgreeCheckBox() const { return m_frame->m_agreeCheckBox; }

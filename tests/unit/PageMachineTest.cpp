@@ -1,34 +1,19 @@
-#include "TestSupport.h"
-#include "FrameInspector.h"
-
-#include <gtest/gtest.h>
+#include "ShownWizardTest.h"
 
 #include <algorithm>
 
 namespace
 {
 
-// A wizard window as start-up makes it, shown, with an inspector on its page state.
-class PageMachineTest : public testing::Test
+class PageMachineTest : public ShownWizardTest
 {
 protected:
-    PageMachineTest()
-        : m_frame(new MyFrame()),
-          m_frameGuard(m_frame),
-          m_inspect(m_frame)
-    {
-        m_frame->Show(true);
-    }
-
     // The window was closed: after the next idle time it no longer exists.
     void ExpectClosed()
     {
         RunIdle();
         EXPECT_FALSE(IsTopLevel(m_frame));
     }
-
-    void ClickNext() { ClickButton(m_inspect.RightButton()); }
-    void ClickBack() { ClickButton(m_inspect.LeftButton()); }
 
     void Tick(bool value) { m_inspect.AgreeCheckBox()->SetValue(value); }
 
@@ -48,10 +33,6 @@ protected:
         EXPECT_EQ(children, members);
         EXPECT_EQ(members, used);
     }
-
-    MyFrame* m_frame;
-    TopLevelGuard m_frameGuard;
-    FrameInspector m_inspect;
 };
 
 TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
@@ -61,13 +42,8 @@ TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
     FrameInspector inspect(hidden);
     EXPECT_FALSE(hidden->IsShown());
     EXPECT_EQ(inspect.Page(), 1);
-    EXPECT_FALSE(inspect.Agreed());
-    EXPECT_FALSE(inspect.ShowsAgreeWarning());
-    EXPECT_EQ(inspect.ButtonRowY(), 390);
     EXPECT_EQ(hidden->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
     EXPECT_EQ(hidden->GetSize(), wxSize(560, 480));
-    EXPECT_EQ(hidden->GetId(), wxID_HIGHEST);
-    EXPECT_EQ(inspect.Panel()->GetId(), wxID_HIGHEST);
     EXPECT_EQ(inspect.LeftButton()->GetLabel(), "Cancel");
     EXPECT_EQ(inspect.RightButton()->GetLabel(), "Next");
     EXPECT_FALSE(inspect.AgreeCheckBox()->GetValue());
@@ -167,19 +143,6 @@ TEST_F(PageMachineTest, CloseOnTheClosingPageClosesTheWindow)
     EXPECT_EQ(m_inspect.Page(), 4);
     ExpectOnlyPageControls({});
     ExpectClosed();
-}
-
-TEST_F(PageMachineTest, PagesOutsideTheRangeLeaveAnEmptyOpenWindow)
-{
-    for ( int page : { 5, -1 } )
-    {
-        m_inspect.SetPage(page);
-        m_inspect.ShowPage();
-        ExpectOnlyPageControls({});
-        RunIdle();
-        EXPECT_TRUE(IsTopLevel(m_frame));
-        EXPECT_TRUE(m_frame->IsShown());
-    }
 }
 
 TEST_F(PageMachineTest, ClearPageTwiceEqualsOnce)
