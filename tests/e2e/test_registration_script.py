@@ -44,7 +44,8 @@ class ScriptRace(unittest.TestCase):
                     self.assertEqual(code, 255, f"run {len(codes)}")
                     self.assertEqual(len(reports), 1, f"run {len(codes)}")
                     self.assertIn("temp_tindrel_test.bat", reports[0])
-                    self.assertIsNone(values, f"run {len(codes)} failed but registered")
+                    self.assertIsNone(values,
+                                      f"run {len(codes)} failed but registered: {reports}")
                 self.assertFalse(marker.exists(),
                                  f"the racer's command ran (exit codes so far {codes})")
             # The racer writes its final counts before it ends, so they are read only
