@@ -20,16 +20,17 @@ class ScriptRace(unittest.TestCase):
 
     def race(self, mode):
         """Installs again and again while the racer, started before them, tries to change
-        each script as soon as it holds the commands. Returns the exit codes."""
-        marker = self.work / ("raced-" + mode + ".txt")
-        count = self.work / ("changes-" + mode + ".txt")
-        marker.unlink(missing_ok=True)
+        each script as soon as it holds the commands."""
+        marker, counts, stop = (self.work / f"{name}-{mode}.txt"
+                                for name in ("raced", "counts", "stop"))
+        for path in (marker, counts, stop):
+            path.unlink(missing_ok=True)
         racer = w.start(w.TOOLS / "script_racer.exe",
                         w.windows_path(w.registration_script()), mode, w.windows_path(marker),
-                        w.windows_path(count), 300)
+                        w.windows_path(counts), w.windows_path(stop), 300)
         codes = []
         try:
-            w.wait_until(count.exists, 30, "the racer starts")
+            w.wait_until(counts.exists, 30, "the racer starts")
             for _ in range(INSTALLS_PER_RACE):
                 w.reset_machine()
                 code, reports = w.run_answering_reports(w.INSTALLER, "-s")
@@ -43,14 +44,23 @@ class ScriptRace(unittest.TestCase):
                     self.assertEqual(code, 255, f"run {len(codes)}")
                     self.assertEqual(len(reports), 1, f"run {len(codes)}")
                     self.assertIn("temp_tindrel_test.bat", reports[0])
-                    self.assertIsNone(values, f"run {len(codes)} failed but registered")
+                    self.assertIsNone(values,
+                                      f"run {len(codes)} failed but registered: {reports}")
                 self.assertFalse(marker.exists(),
                                  f"the racer's command ran (exit codes so far {codes})")
+            # The racer writes its final counts before it ends, so they are read only
+            # once it has ended by itself.
+            stop.touch()
+            self.assertEqual(racer.wait(timeout=30), 0,
+                             "the racer did not race until the installs had ended")
         finally:
             w.stop(racer)
-        # The racer did get at the scripts; without that the race proves nothing.
-        self.assertGreater(int(count.read_text().split()[0]), 0, "the racer changed nothing")
-        return codes
+        counted = {name: int(value) for name, value in
+                   (line.split() for line in counts.read_text().splitlines())}
+        # Every script left behind is changed after its install has ended, so only writes
+        # refused while an install held the script show that the race met the hold.
+        self.assertGreater(counted["refused"], 0,
+                           f"the racer never met a held script: {counted}, exit codes {codes}")
 
     def test_a_racing_program_never_gets_its_command_run(self):
         for mode in ("append", "rewrite"):
