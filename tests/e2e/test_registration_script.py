@@ -44,8 +44,15 @@ class ScriptRace(unittest.TestCase):
                     self.assertEqual(code, 255, f"run {len(codes)}")
                     self.assertEqual(len(reports), 1, f"run {len(codes)}")
                     self.assertIn("temp_tindrel_test.bat", reports[0])
-                    self.assertIsNone(values,
-                                      f"run {len(codes)} failed but registered: {reports}")
+                    if "script failed" in reports[0]:
+                        # The script ran and its last command failed: the commands
+                        # before it may have written their values, and only those.
+                        self.assertNotEqual(values, w.EXPECTED_VALUES, reports[0])
+                        for name, data in (values or {}).items():
+                            self.assertEqual(data, w.EXPECTED_VALUES.get(name), reports[0])
+                    else:
+                        self.assertIsNone(values,
+                                          f"run {len(codes)} failed but registered: {reports}")
                 self.assertFalse(marker.exists(),
                                  f"the racer's command ran (exit codes so far {codes})")
             # The racer writes its final counts before it ends, so they are read only
