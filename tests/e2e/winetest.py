@@ -153,7 +153,12 @@ def window_text(title):
     """What every visible window with exactly this title shows, read by a Windows
     program of ours: one list of Controls a window."""
     out = LOGS / "window_text.txt"
-    wine(TOOLS / "window_text.exe", title, windows_path(out))
+    # The file of an earlier call must never pass for this call's answer.
+    out.unlink(missing_ok=True)
+    code = wine(TOOLS / "window_text.exe", title, windows_path(out))
+    if code not in (0, 1):
+        raise AssertionError(f"window_text ended with {code} (2: wrong arguments, "
+                             f"3: cannot write {out})")
     found = []
     for line in out.read_text(encoding="utf-8").splitlines():
         if line == "window":
@@ -163,6 +168,8 @@ def window_text(title):
             text = re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(
                 m.group(1), m.group(1)), text)
             found[-1].append(Control(kind, int(ident), checked, text))
+    if bool(found) != (code == 0):
+        raise AssertionError(f"window_text ended with {code} but read {len(found)} windows")
     return found
 
 
