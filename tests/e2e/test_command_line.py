@@ -29,7 +29,6 @@ class CommandLine(unittest.TestCase):
                     for _ in range(2):
                         boxes = w.wait_for_windows(process, BOX_TITLE)
                         self.assertEqual(len(boxes), 1)
-                        self.assertEqual(w.window_title(boxes[0]), w.DISPLAY_NAME)
                         texts.append(w.message_text(w.DISPLAY_NAME))
                         self.assertEqual(w.windows_of(process, WIZARD_TITLE), [])
                         w.press(boxes[0], "Return")

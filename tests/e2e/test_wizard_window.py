@@ -5,7 +5,6 @@ cannot. Screenshots of every page go to <build>/screenshots for people to look a
 
 import re
 import subprocess
-import time
 import unittest
 
 import winetest as w
@@ -14,7 +13,6 @@ from winetest import (AGREE_SQUARE, LEFT_BUTTON, LICENCE, LINK_BUTTON, RIGHT_BUT
                       WARNING, Wizard)
 
 SHOTS = w.BUILD / "screenshots"
-ERROR_TITLE = w.DISPLAY_NAME + " Error"
 LX_HOME_URL = "https://lexorindict.test/"
 HTTPS_KEY = r"HKLM\Software\Classes\https"
 BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
@@ -126,11 +124,7 @@ class WizardWindowTest(unittest.TestCase):
             w.wait_until(lambda: record.exists() and len(record.read_text().split()) == presses,
                          20, f"the browser receives press {presses}")
             self.assertEqual(record.read_text().split(), [LX_HOME_URL] * presses)
-        # The wizard answers once its handler has returned; an error window would come at
-        # its next idle time right after. Nothing marks that none came, so it is given a
-        # moment beyond that.
-        wizard.controls()
-        time.sleep(0.5)
+        wizard.answered()
         self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
         self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
 
@@ -149,10 +143,12 @@ class WizardWindowTest(unittest.TestCase):
         self.assertEqual(w.wine("reg", "delete", HTTPS_KEY, "/f"), 0)
 
         wizard.click(LINK_BUTTON)
-        errors = w.wait_until(lambda: wizard.windows("^" + re.escape(ERROR_TITLE) + "$"),
-                              20, "the error window shows")
+        error_title = "^" + re.escape(w.ERROR_TITLE) + "$"
+        errors = w.wait_until(lambda: wizard.windows(error_title), 20, "the error window shows")
         self.assertEqual(len(errors), 1)
-        self.assertEqual(w.window_title(errors[0]), ERROR_TITLE)
+        texts = [c.text for controls in w.window_text(w.ERROR_TITLE) for c in controls]
+        self.assertIn(f'Could not open URL "{LX_HOME_URL}"', texts,
+                      "the error window does not say what could not be opened")
         w.screenshot(SHOTS / "page3-link-error.png")
 
         w.press(errors[0], "Return")

@@ -29,6 +29,8 @@ SHIPPED_UIDESC = pathlib.Path(os.environ["VELMORA_SHIPPED_UIDESC"])
 
 # The toolkit names the program after its executable: first letter upper, rest lower.
 DISPLAY_NAME = "Velmora_1_2_demo_setup"
+# The toolkit's window for logged errors.
+ERROR_TITLE = DISPLAY_NAME + " Error"
 WIZARD_TITLE = "Tindrel Velmora 1.2 DEMO Installation Wizard"
 
 LOGS = BUILD / "e2e-logs"
@@ -122,10 +124,6 @@ def windows_of(process, title_regex):
 def wait_for_windows(process, title_regex, timeout=30):
     return wait_until(lambda: windows_of(process, title_regex), timeout,
                       f"a window titled {title_regex!r} shows")
-
-
-def window_title(window):
-    return xdotool("getwindowname", window).stdout.strip()
 
 
 def press(window, key):
@@ -307,6 +305,13 @@ class Wizard:
             if control.kind == "Button" and control.id == ID_BTN_RIGHT:
                 return PAGES.get(control.text)
         return None
+
+    def answered(self):
+        """Returns once the wizard has handled what came before, and a window that it
+        shows at its next idle time (the toolkit's error window) would be there.
+        Nothing marks that none came, so it is given a moment beyond its answer."""
+        self.controls()
+        time.sleep(0.5)
 
     def agreed(self):
         return any(c.id == ID_CHK_AGREE and c.checked == "1" for c in self.controls())
