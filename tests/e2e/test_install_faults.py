@@ -121,26 +121,26 @@ class InstallFaults(unittest.TestCase):
                     fault.enter_context(module_held(self.markers))
                 else:
                     fault.enter_context(reg_exe_missing())
-                wizard = Wizard(self)
-                wizard.tick_agreement()
-                wizard.go(RIGHT_BUTTON, 2)
+                with Wizard(self) as wizard:
+                    wizard.tick_agreement()
+                    wizard.go(RIGHT_BUTTON, 2)
 
-                wizard.click(RIGHT_BUTTON)          # Install, which fails
-                boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
-                self.assertEqual(len(boxes), 1)
-                w.press(boxes[0], "i")              # Ignore
-                w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
-                             "the box goes")
-                self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
-                self.assertIsNone(wizard.process.poll())
-                fault.close()
-                self.assertIsNone(w.reg_values())
+                    wizard.click(RIGHT_BUTTON)          # Install, which fails
+                    boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
+                    self.assertEqual(len(boxes), 1)
+                    w.press(boxes[0], "i")              # Ignore
+                    w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+                                 "the box goes")
+                    self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
+                    self.assertIsNone(wizard.process.poll())
+                    fault.close()
+                    self.assertIsNone(w.reg_values())
 
-                wizard.go(RIGHT_BUTTON, 3)          # Install again, now without the fault
-                self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
-                self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-                wizard.click(RIGHT_BUTTON)          # Close
-                self.assertEqual(wizard.wait_exit(), 0)
+                    wizard.go(RIGHT_BUTTON, 3)          # Install again, now without the fault
+                    self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+                    self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+                    wizard.click(RIGHT_BUTTON)          # Close
+                    self.assertEqual(wizard.wait_exit(), 0)
 
     def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
         folder = r"C:\no such folder\Temp"

@@ -282,15 +282,28 @@ def centre(rect):
 
 
 class Wizard:
-    """The shipped program's window, started for one test and ended with it. Its page
-    and its controls are read from the window itself."""
+    """The shipped program's window, started for one test and ended with it; used as a
+    context manager, it ends with the block instead, so that a failed subtest does not
+    leave its window to the next one. Its page and its controls are read from the
+    window itself."""
 
     def __init__(self, test, *args, cwd=None):
         self.process = start(INSTALLER, *args, cwd=cwd)
         test.addCleanup(self.end)
-        self.window = wait_for_windows(self.process, "^" + re.escape(WIZARD_TITLE) + "$")[0]
-        self.pointer = EMPTY_CORNER
-        self.wait_for_page(1)
+        try:
+            self.window = wait_for_windows(self.process,
+                                           "^" + re.escape(WIZARD_TITLE) + "$")[0]
+            self.pointer = EMPTY_CORNER
+            self.wait_for_page(1)
+        except BaseException:
+            self.end()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.end()
 
     def windows(self, title_regex):
         return windows_of(self.process, title_regex)
