@@ -35,10 +35,16 @@ def reg_exe_missing():
     reg = w.DRIVE_C / "windows" / "system32" / "reg.exe"
     moved = reg.with_name("reg.exe.moved")
     reg.rename(moved)
-    try:
+    with w.undoing(lambda: moved.rename(reg)):
         yield
-    finally:
-        moved.rename(reg)
+
+
+def unmount(folder):
+    """Takes the file system off the folder, lazily when it is still in use."""
+    if subprocess.run(["umount", str(folder)], capture_output=True).returncode != 0:
+        lazy = subprocess.run(["umount", "-l", str(folder)], capture_output=True, text=True)
+        if lazy.returncode != 0:
+            raise AssertionError(f"cannot unmount {folder}: {lazy.stderr.strip()}")
 
 
 @contextlib.contextmanager
@@ -50,20 +56,21 @@ def disk_full(test):
                            capture_output=True, text=True)
     if mount.returncode != 0:
         test.skipTest("cannot mount a small file system here: " + mount.stderr.strip())
-    try:
+    with w.undoing(lambda: unmount(w.VST3)):
         yield
-    finally:
-        if subprocess.run(["umount", str(w.VST3)], capture_output=True).returncode != 0:
-            subprocess.run(["umount", "-l", str(w.VST3)], check=True)
+
+
+def attrib(switch, path):
+    code = w.wine("cmd", "/c", "attrib", switch, w.windows_path(path))
+    if code != 0:
+        raise AssertionError(f"attrib {switch} {path} ended with {code}")
 
 
 @contextlib.contextmanager
 def read_only(path):
-    w.wine("cmd", "/c", "attrib", "+r", w.windows_path(path))
-    try:
+    attrib("+r", path)
+    with w.undoing(lambda: attrib("-r", path)):
         yield
-    finally:
-        w.wine("cmd", "/c", "attrib", "-r", w.windows_path(path))
 
 
 class InstallFaults(unittest.TestCase):

@@ -4,7 +4,6 @@ buttons that end the program, and the link button when the browser starts and wh
 cannot. Screenshots of every page go to <build>/screenshots for people to look at."""
 
 import re
-import subprocess
 import unittest
 
 import winetest as w
@@ -134,13 +133,13 @@ class WizardWindowTest(unittest.TestCase):
     def test_failed_browser_start_shows_the_error_window_and_keeps_the_page(self):
         saved = SHOTS.parent / "e2e-browser" / "https.reg"
         saved.parent.mkdir(parents=True, exist_ok=True)
-        self.assertEqual(w.wine("reg", "export", HTTPS_KEY, saved, "/y"), 0)
-        self.addCleanup(w.wine, "reg", "import", saved)
+        self.reg("export", HTTPS_KEY, saved, "/y")
+        self.addCleanup(self.reg, "import", saved)
         self.set_browsers("true")
 
         wizard = Wizard(self)
         page3 = self.go_to_finish_page(wizard)
-        self.assertEqual(w.wine("reg", "delete", HTTPS_KEY, "/f"), 0)
+        self.reg("delete", HTTPS_KEY, "/f")
 
         wizard.click(LINK_BUTTON)
         error_title = "^" + re.escape(w.ERROR_TITLE) + "$"
@@ -169,16 +168,13 @@ class WizardWindowTest(unittest.TestCase):
 
     def set_browsers(self, browsers):
         """Points winebrowser at these programs for this test; puts the list back after."""
-        out = subprocess.run(["wine", "reg", "query", BROWSER_KEY, "/v", "Browsers"],
-                             capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
-        old = re.search(r"Browsers\s+REG_SZ\s+(.*)", out.stdout.decode("utf-8", "replace"))
-        if old:
-            self.addCleanup(w.wine, "reg", "add", BROWSER_KEY, "/v", "Browsers", "/d",
-                            old.group(1).strip(), "/f")
-        else:
-            self.addCleanup(w.wine, "reg", "delete", BROWSER_KEY, "/v", "Browsers", "/f")
-        self.assertEqual(w.wine("reg", "add", BROWSER_KEY, "/v", "Browsers", "/d", browsers,
-                                "/f"), 0)
+        old = (w.reg_entries(BROWSER_KEY) or {}).get("Browsers")
+        self.addCleanup(w.set_value, BROWSER_KEY, "Browsers", old)
+        w.set_value(BROWSER_KEY, "Browsers", ("REG_SZ", browsers))
+
+    def reg(self, *args):
+        """Runs Wine's reg command, which must succeed."""
+        self.assertEqual(w.wine("reg", *args), 0, f"reg {args}")
 
 
 if __name__ == "__main__":

@@ -72,17 +72,22 @@ def reset_machine():
 ENVIRONMENT_KEY = r"HKCU\Environment"
 
 
-def set_environment_value(name, entry):
-    """Sets or, for None, deletes a value of the user's environment in the registry."""
+def set_value(key, name, entry):
+    """Sets a registry value to (type, data) or, for None, deletes it; fails when reg
+    does."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if entry is None:
-        command = ["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"]
+        command = ["wine", "reg", "delete", key, "/v", name, "/f"]
     else:
         kind, value = entry
-        command = ["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d",
-                   value, "/f"]
+        command = ["wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f"]
     subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
                    timeout=60, check=True)
+
+
+def set_environment_value(name, entry):
+    """Sets or, for None, deletes a value of the user's environment in the registry."""
+    set_value(ENVIRONMENT_KEY, name, entry)
 
 
 @contextlib.contextmanager
@@ -100,6 +105,22 @@ def temporary_folder(folder):
     finally:
         for name in ("TEMP", "TMP"):
             set_environment_value(name, saved.get(name))
+
+
+@contextlib.contextmanager
+def undoing(undo):
+    """Runs the block, then undo(), which raises when it cannot undo. When the block
+    failed, that failure is the one reported: an undo that fails as well is added to it
+    as a note instead of replacing it."""
+    try:
+        yield
+    except BaseException as failure:
+        try:
+            undo()
+        except Exception as error:
+            failure.add_note(f"and then the undo failed too: {error!r}")
+        raise
+    undo()
 
 
 def tree(folder):
