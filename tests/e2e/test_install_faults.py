@@ -60,17 +60,42 @@ def disk_full(test):
         yield
 
 
+class PlantedScript:
+    """A command script of somebody else's whose one command leaves a marker file."""
+
+    def __init__(self, markers):
+        self.marker = markers / "planted.txt"
+        self.commands = b'echo planted> "' + w.windows_path(self.marker).encode() + b'"\r\n'
+
+    def ran(self):
+        return self.marker.exists()
+
+
 def attrib(switch, path):
     code = w.wine("cmd", "/c", "attrib", switch, w.windows_path(path))
     if code != 0:
         raise AssertionError(f"attrib {switch} {path} ended with {code}")
 
 
+# The faults at the registration script's path yield what must stay as it was.
+
 @contextlib.contextmanager
-def read_only(path):
-    attrib("+r", path)
-    with w.undoing(lambda: attrib("-r", path)):
-        yield
+def read_only_script_planted(markers):
+    """A read-only planted script at the path: it must stay, and never run."""
+    script, planted = w.registration_script(), PlantedScript(markers)
+    script.write_bytes(planted.commands)
+    attrib("+r", script)
+    with w.undoing(lambda: attrib("-r", script)):
+        yield lambda: (script.read_bytes(), planted.ran())
+
+
+@contextlib.contextmanager
+def folder_at_script_path():
+    """A folder with a file in it at the path: the file must stay."""
+    script = w.registration_script()
+    script.mkdir()
+    (script / "inside.txt").write_bytes(b"kept")
+    yield lambda: (script / "inside.txt").read_bytes()
 
 
 class InstallFaults(unittest.TestCase):
@@ -96,15 +121,24 @@ class InstallFaults(unittest.TestCase):
              ["script failed", "exit code 9009", "temp_tindrel_test.bat"], True),
             ("the disk is full", lambda: disk_full(self),
              ["cannot write file", MODULE_WIN], False),
+            ("no temporary folder", lambda: w.temporary_folder(r"C:\no such folder\Temp"),
+             ["temp_directory_path"], True),
+            ("a read-only file at the script path",
+             lambda: read_only_script_planted(self.markers), ["temp_tindrel_test.bat"], True),
+            ("a folder at the script path", folder_at_script_path,
+             ["cannot replace script", "temp_tindrel_test.bat"], True),
         )
         for name, fault, report_parts, bundle_complete in cases:
             with self.subTest(name):
                 w.reset_machine()
-                with fault():
+                with fault() as kept:
+                    before = kept() if kept else None
                     code, report = w.run_expecting_report("-s")
                     self.assertEqual(code, 255)
                     self.assertReportNames(report, *report_parts)
                     self.assertEqual(w.tree(w.BUNDLE) == BUNDLE_TREE, bundle_complete)
+                    if kept:
+                        self.assertEqual(kept(), before, "what the fault put there changed")
                 self.assertIsNone(w.reg_values())
 
     def test_module_held_open_stops_the_install_and_leaves_the_registration_alone(self):
@@ -149,50 +183,13 @@ class InstallFaults(unittest.TestCase):
                     wizard.click(RIGHT_BUTTON)          # Close
                     self.assertEqual(wizard.wait_exit(), 0)
 
-    def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
-        folder = r"C:\no such folder\Temp"
-        with w.temporary_folder(folder):
-            code, report = w.run_expecting_report("-s")
-        self.assertEqual(code, 255)
-        self.assertReportNames(report, "temp_directory_path")
-        self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-        self.assertIsNone(w.reg_values())
-
     def test_planted_script_is_replaced_and_its_commands_never_run(self):
-        marker = self.markers / "planted.txt"
-        w.registration_script().write_bytes(
-            b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n')
+        planted = PlantedScript(self.markers)
+        w.registration_script().write_bytes(planted.commands)
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
         self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
-        self.assertFalse(marker.exists())
-
-    def test_unremovable_things_at_the_script_path_stop_the_registration(self):
-        marker = self.markers / "planted.txt"
-        planted = b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n'
-        script = w.registration_script()
-
-        with self.subTest("read-only file"):
-            w.reset_machine()
-            script.write_bytes(planted)
-            with read_only(script):
-                code, report = w.run_expecting_report("-s")
-                self.assertEqual(script.read_bytes(), planted)
-            self.assertEqual(code, 255)
-            self.assertReportNames(report, "temp_tindrel_test.bat")
-            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-            self.assertIsNone(w.reg_values())
-            self.assertFalse(marker.exists())
-
-        with self.subTest("folder"):
-            w.reset_machine()
-            script.mkdir()
-            (script / "inside.txt").write_bytes(b"kept")
-            code, report = w.run_expecting_report("-s")
-            self.assertEqual(code, 255)
-            self.assertReportNames(report, "cannot replace script", "temp_tindrel_test.bat")
-            self.assertEqual((script / "inside.txt").read_bytes(), b"kept")
-            self.assertIsNone(w.reg_values())
+        self.assertFalse(planted.ran())
 
     def test_temporary_folder_named_outside_ascii_registers(self):
         folder = w.user_temp() / "Temp \u00dcml\u00e4ut \u65e5\u672c \u0436"
