@@ -306,10 +306,11 @@ class Wizard:
     """The shipped program's window, started for one test and ended with it; used as a
     context manager, it ends with the block instead, so that a failed subtest does not
     leave its window to the next one. Its page and its controls are read from the
-    window itself."""
+    window itself. A process that the test started itself (another copy of the
+    installer, another environment) can be given instead of the arguments."""
 
-    def __init__(self, test, *args, cwd=None):
-        self.process = start(INSTALLER, *args, cwd=cwd)
+    def __init__(self, test, *args, cwd=None, process=None):
+        self.process = process or start(INSTALLER, *args, cwd=cwd)
         test.addCleanup(self.end)
         try:
             self.window = wait_for_windows(self.process,
