@@ -71,10 +71,14 @@ class PlantedScript:
         return self.marker.exists()
 
 
-def attrib(switch, path):
-    code = w.wine("cmd", "/c", "attrib", switch, w.windows_path(path))
-    if code != 0:
-        raise AssertionError(f"attrib {switch} {path} ended with {code}")
+def set_read_only(path, read_only):
+    """Sets or clears the file's read-only attribute with Windows' attrib. Wine's attrib
+    ends with 0 whatever happened; Wine keeps the attribute as the file's lack of write
+    permissions, and those tell whether it worked."""
+    w.wine("cmd", "/c", "attrib", "+r" if read_only else "-r", w.windows_path(path))
+    if bool(path.stat().st_mode & 0o222) == read_only:
+        raise AssertionError(f"attrib did not make {path} {'' if read_only else 'not '}"
+                             "read-only")
 
 
 # The faults at the registration script's path yield what must stay as it was.
@@ -84,8 +88,8 @@ def read_only_script_planted(markers):
     """A read-only planted script at the path: it must stay, and never run."""
     script, planted = w.registration_script(), PlantedScript(markers)
     script.write_bytes(planted.commands)
-    attrib("+r", script)
-    with w.undoing(lambda: attrib("-r", script)):
+    set_read_only(script, True)
+    with w.undoing(lambda: set_read_only(script, False)):
         yield lambda: (script.read_bytes(), planted.ran())
 
 
