@@ -88,8 +88,15 @@ class Session:
             raise BenchError("could not delete the uninstall entry")
         shutil.rmtree(self.bundle(), ignore_errors=True)
 
-    def measure(self, program):
-        """One run from a clean state: {exit_ms, registered_ms, rss_kib}."""
+    def measure(self, program, run):
+        """One run from a clean state: {exit_ms, registered_ms, rss_kib}. A run that
+        fails its job stops the benchmark, naming the run."""
+        try:
+            return self.measure_once(program)
+        except (BenchError, winproc.RunTimeout) as error:
+            raise BenchError(f"{program.name}, {run}: {error}") from None
+
+    def measure_once(self, program):
         self.reset()
         watcher = None
         if program.registers:
@@ -104,9 +111,9 @@ class Session:
             self.await_ready(watcher, ready)
 
         start, end, code, rss = winproc.timed_run([program.exe] + program.args, self.log,
-                                                  os.path.join(self.work, "rss"))
+                                                  os.path.join(self.work, "rss"), WAIT_S)
         if code != 0:
-            raise BenchError(f"{program.name} exited with {code}")
+            raise BenchError(f"exited with {code}")
         run = {"exit_ms": (end - start) / 1e6, "registered_ms": None, "rss_kib": rss}
         if watcher is not None:
             stamp = self.await_registered(watcher, result)
@@ -204,10 +211,10 @@ def main():
     winesession.start([os.path.join(args.helpers, "desktophold.exe")], session.log)
 
     # One install of each to check what it leaves.
-    session.measure(ours)
+    session.measure(ours, "the checked install")
     session.check_bundle(sources)
     peer = Program("peer", build_peer(args, sources), ["/S"], True)
-    session.measure(peer)
+    session.measure(peer, "the checked install")
     session.check_bundle(sources)
     floor = Program("floor", os.path.join(args.helpers, "empty.exe"), [], False)
 
@@ -220,7 +227,11 @@ def main():
         # The order turns each round, so that no program always follows the same one.
         shift = round_ % len(programs)
         for program in programs[shift:] + programs[:shift]:
-            run = session.measure(program)
+            if round_ < args.warmup:
+                name = f"warm-up {round_ + 1} of {args.warmup}"
+            else:
+                name = f"run {round_ - args.warmup + 1} of {args.runs}"
+            run = session.measure(program, name)
             if round_ >= args.warmup:
                 runs[program.name].append(run)
 

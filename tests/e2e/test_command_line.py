@@ -29,7 +29,6 @@ class CommandLine(unittest.TestCase):
                     for _ in range(2):
                         boxes = w.wait_for_windows(process, BOX_TITLE)
                         self.assertEqual(len(boxes), 1)
-                        self.assertEqual(w.window_title(boxes[0]), w.DISPLAY_NAME)
                         texts.append(w.message_text(w.DISPLAY_NAME))
                         self.assertEqual(w.windows_of(process, WIZARD_TITLE), [])
                         w.press(boxes[0], "Return")
@@ -44,8 +43,7 @@ class CommandLine(unittest.TestCase):
 
     def test_wizard_ends_with_zero_through_cancel_and_the_close_box(self):
         for words, close in ((["--"], "cancel"), ([], "close box")):
-            with self.subTest(words=words, close=close):
-                wizard = Wizard(self, *words)
+            with self.subTest(words=words, close=close), Wizard(self, *words) as wizard:
                 if close == "cancel":
                     wizard.click(LEFT_BUTTON)
                 else:

@@ -35,10 +35,16 @@ def reg_exe_missing():
     reg = w.DRIVE_C / "windows" / "system32" / "reg.exe"
     moved = reg.with_name("reg.exe.moved")
     reg.rename(moved)
-    try:
+    with w.undoing(lambda: moved.rename(reg)):
         yield
-    finally:
-        moved.rename(reg)
+
+
+def unmount(folder):
+    """Takes the file system off the folder, lazily when it is still in use."""
+    if subprocess.run(["umount", str(folder)], capture_output=True).returncode != 0:
+        lazy = subprocess.run(["umount", "-l", str(folder)], capture_output=True, text=True)
+        if lazy.returncode != 0:
+            raise AssertionError(f"cannot unmount {folder}: {lazy.stderr.strip()}")
 
 
 @contextlib.contextmanager
@@ -50,20 +56,50 @@ def disk_full(test):
                            capture_output=True, text=True)
     if mount.returncode != 0:
         test.skipTest("cannot mount a small file system here: " + mount.stderr.strip())
-    try:
+    with w.undoing(lambda: unmount(w.VST3)):
         yield
-    finally:
-        if subprocess.run(["umount", str(w.VST3)], capture_output=True).returncode != 0:
-            subprocess.run(["umount", "-l", str(w.VST3)], check=True)
+
+
+class PlantedScript:
+    """A command script of somebody else's whose one command leaves a marker file."""
+
+    def __init__(self, markers):
+        self.marker = markers / "planted.txt"
+        self.commands = b'echo planted> "' + w.windows_path(self.marker).encode() + b'"\r\n'
+
+    def ran(self):
+        return self.marker.exists()
+
+
+def set_read_only(path, read_only):
+    """Sets or clears the file's read-only attribute with Windows' attrib. Wine's attrib
+    ends with 0 whatever happened; Wine keeps the attribute as the file's lack of write
+    permissions, and those tell whether it worked."""
+    w.wine("cmd", "/c", "attrib", "+r" if read_only else "-r", w.windows_path(path))
+    if bool(path.stat().st_mode & 0o222) == read_only:
+        raise AssertionError(f"attrib did not make {path} {'' if read_only else 'not '}"
+                             "read-only")
+
+
+# The faults at the registration script's path yield what must stay as it was.
+
+@contextlib.contextmanager
+def read_only_script_planted(markers):
+    """A read-only planted script at the path: it must stay, and never run."""
+    script, planted = w.registration_script(), PlantedScript(markers)
+    script.write_bytes(planted.commands)
+    set_read_only(script, True)
+    with w.undoing(lambda: set_read_only(script, False)):
+        yield lambda: (script.read_bytes(), planted.ran())
 
 
 @contextlib.contextmanager
-def read_only(path):
-    w.wine("cmd", "/c", "attrib", "+r", w.windows_path(path))
-    try:
-        yield
-    finally:
-        w.wine("cmd", "/c", "attrib", "-r", w.windows_path(path))
+def folder_at_script_path():
+    """A folder with a file in it at the path: the file must stay."""
+    script = w.registration_script()
+    script.mkdir()
+    (script / "inside.txt").write_bytes(b"kept")
+    yield lambda: (script / "inside.txt").read_bytes()
 
 
 class InstallFaults(unittest.TestCase):
@@ -89,15 +125,24 @@ class InstallFaults(unittest.TestCase):
              ["script failed", "exit code 9009", "temp_tindrel_test.bat"], True),
             ("the disk is full", lambda: disk_full(self),
              ["cannot write file", MODULE_WIN], False),
+            ("no temporary folder", lambda: w.temporary_folder(r"C:\no such folder\Temp"),
+             ["temp_directory_path"], True),
+            ("a read-only file at the script path",
+             lambda: read_only_script_planted(self.markers), ["temp_tindrel_test.bat"], True),
+            ("a folder at the script path", folder_at_script_path,
+             ["cannot replace script", "temp_tindrel_test.bat"], True),
         )
         for name, fault, report_parts, bundle_complete in cases:
             with self.subTest(name):
                 w.reset_machine()
-                with fault():
+                with fault() as kept:
+                    before = kept() if kept else None
                     code, report = w.run_expecting_report("-s")
                     self.assertEqual(code, 255)
                     self.assertReportNames(report, *report_parts)
                     self.assertEqual(w.tree(w.BUNDLE) == BUNDLE_TREE, bundle_complete)
+                    if kept:
+                        self.assertEqual(kept(), before, "what the fault put there changed")
                 self.assertIsNone(w.reg_values())
 
     def test_module_held_open_stops_the_install_and_leaves_the_registration_alone(self):
@@ -121,71 +166,34 @@ class InstallFaults(unittest.TestCase):
                     fault.enter_context(module_held(self.markers))
                 else:
                     fault.enter_context(reg_exe_missing())
-                wizard = Wizard(self)
-                wizard.tick_agreement()
-                wizard.go(RIGHT_BUTTON, 2)
+                with Wizard(self) as wizard:
+                    wizard.tick_agreement()
+                    wizard.go(RIGHT_BUTTON, 2)
 
-                wizard.click(RIGHT_BUTTON)          # Install, which fails
-                boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
-                self.assertEqual(len(boxes), 1)
-                w.press(boxes[0], "i")              # Ignore
-                w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
-                             "the box goes")
-                self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
-                self.assertIsNone(wizard.process.poll())
-                fault.close()
-                self.assertIsNone(w.reg_values())
+                    wizard.click(RIGHT_BUTTON)          # Install, which fails
+                    boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
+                    self.assertEqual(len(boxes), 1)
+                    w.press(boxes[0], "i")              # Ignore
+                    w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+                                 "the box goes")
+                    self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
+                    self.assertIsNone(wizard.process.poll())
+                    fault.close()
+                    self.assertIsNone(w.reg_values())
 
-                wizard.go(RIGHT_BUTTON, 3)          # Install again, now without the fault
-                self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
-                self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-                wizard.click(RIGHT_BUTTON)          # Close
-                self.assertEqual(wizard.wait_exit(), 0)
-
-    def test_missing_temporary_folder_leaves_the_bundle_unregistered(self):
-        folder = r"C:\no such folder\Temp"
-        with w.temporary_folder(folder):
-            code, report = w.run_expecting_report("-s")
-        self.assertEqual(code, 255)
-        self.assertReportNames(report, "temp_directory_path")
-        self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-        self.assertIsNone(w.reg_values())
+                    wizard.go(RIGHT_BUTTON, 3)          # Install again, now without the fault
+                    self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+                    self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
+                    wizard.click(RIGHT_BUTTON)          # Close
+                    self.assertEqual(wizard.wait_exit(), 0)
 
     def test_planted_script_is_replaced_and_its_commands_never_run(self):
-        marker = self.markers / "planted.txt"
-        w.registration_script().write_bytes(
-            b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n')
+        planted = PlantedScript(self.markers)
+        w.registration_script().write_bytes(planted.commands)
         self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
         self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
-        self.assertFalse(marker.exists())
-
-    def test_unremovable_things_at_the_script_path_stop_the_registration(self):
-        marker = self.markers / "planted.txt"
-        planted = b'echo planted> "' + w.windows_path(marker).encode() + b'"\r\n'
-        script = w.registration_script()
-
-        with self.subTest("read-only file"):
-            w.reset_machine()
-            script.write_bytes(planted)
-            with read_only(script):
-                code, report = w.run_expecting_report("-s")
-                self.assertEqual(script.read_bytes(), planted)
-            self.assertEqual(code, 255)
-            self.assertReportNames(report, "temp_tindrel_test.bat")
-            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-            self.assertIsNone(w.reg_values())
-            self.assertFalse(marker.exists())
-
-        with self.subTest("folder"):
-            w.reset_machine()
-            script.mkdir()
-            (script / "inside.txt").write_bytes(b"kept")
-            code, report = w.run_expecting_report("-s")
-            self.assertEqual(code, 255)
-            self.assertReportNames(report, "cannot replace script", "temp_tindrel_test.bat")
-            self.assertEqual((script / "inside.txt").read_bytes(), b"kept")
-            self.assertIsNone(w.reg_values())
+        self.assertFalse(planted.ran())
 
     def test_temporary_folder_named_outside_ascii_registers(self):
         folder = w.user_temp() / "Temp \u00dcml\u00e4ut \u65e5\u672c \u0436"

@@ -2,7 +2,8 @@
 programs can write to, named like the DLLs the installer loads. Each name is forced
 native-first (WINEDLLOVERRIDES "<name>=n,b"), which makes Wine take the DLL from the
 program's folder before its own, as Windows does for every DLL that is not one of its
-known DLLs. None of them may run: not in a silent install, not when the wizard opens.
+known DLLs. None of them may run: not in a silent install, not in the wizard, through
+Install to the link button of its closing page.
 
 The planted DLL (tests/tools/planted_dll.c) writes "<its name>.ran" beside itself when
 a process loads it."""
@@ -22,9 +23,10 @@ from expected import BUNDLE_TREE
 PLANTED_DLL = w.TOOLS / "planted_dll.dll"
 LOAD_DLL = w.TOOLS / "load_dll.exe"
 
-# Every DLL that the installer's process loads under Wine, silent or with the wizard
-# open (seen with WINEDEBUG=+loaddll), and comdlg32, which it delay-loads for the file
-# dialog; but for those that Wine itself loads beside the program first (below).
+# Every DLL that the installer's process loads under Wine, silent or in the wizard from
+# its first page through Install to the link button (seen with WINEDEBUG=+loaddll), and
+# comdlg32, which it delay-loads for the file dialog; but for those that Wine itself
+# loads beside the program first (below).
 PLANTED = [
     "advapi32.dll", "combase.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
     "imm32.dll", "msftedit.dll", "ole32.dll", "oleaut32.dll", "riched20.dll",
@@ -122,12 +124,22 @@ class PlantedDlls(unittest.TestCase):
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         self.assert_all_were_planted()
 
-    def test_wizard_runs_none_of_them_and_still_shows(self):
+    def test_wizard_runs_none_of_them_through_install_and_the_link(self):
         process = self.start(self.installer)
-        windows = w.wait_for_windows(process, "^" + re.escape(w.WIZARD_TITLE) + "$")
+        wizard = w.Wizard(self, process=process)
         self.assert_none_ran()
 
-        w.click(windows[0], *w.centre(w.LEFT_BUTTON))  # Cancel
+        wizard.to_finish_page()
+        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+        wizard.click(w.LINK_BUTTON)
+        # No browser need start here; when none does, the error window that shows is closed.
+        wizard.answered()
+        for box in wizard.windows("^" + re.escape(w.ERROR_TITLE) + "$"):
+            w.press(box, "Return")
+        w.wait_until(lambda: wizard.windows(".") == [wizard.window], 10,
+                     "the wizard's window alone shows")
+
+        wizard.click(w.RIGHT_BUTTON)  # Close
         self.assertEqual(self.exit_code(process, 30), 0)
         self.assert_none_ran()
         self.assert_all_were_planted()

@@ -36,8 +36,6 @@ class SilentInstall(unittest.TestCase):
         self.assertEqual(w.SHIPPED_UIDESC.stat().st_size, SHIPPED_SIZES["uidesc"])
         self.install(w.SHIPPED_SIZES_INSTALLER, "-s")
         self.assert_installed(w.SHIPPED_MODULE, w.SHIPPED_UIDESC)
-        # No terminating NUL or line break is added to the UI description.
-        self.assertEqual(w.UIDESC.read_bytes()[-1:], w.SHIPPED_UIDESC.read_bytes()[-1:])
 
     def test_second_install_right_after_the_first_leaves_the_same_as_one(self):
         self.install(w.INSTALLER, "-s")

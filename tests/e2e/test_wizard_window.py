@@ -4,8 +4,6 @@ buttons that end the program, and the link button when the browser starts and wh
 cannot. Screenshots of every page go to <build>/screenshots for people to look at."""
 
 import re
-import subprocess
-import time
 import unittest
 
 import winetest as w
@@ -14,7 +12,6 @@ from winetest import (AGREE_SQUARE, LEFT_BUTTON, LICENCE, LINK_BUTTON, RIGHT_BUT
                       WARNING, Wizard)
 
 SHOTS = w.BUILD / "screenshots"
-ERROR_TITLE = w.DISPLAY_NAME + " Error"
 LX_HOME_URL = "https://lexorindict.test/"
 HTTPS_KEY = r"HKLM\Software\Classes\https"
 BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
@@ -126,11 +123,7 @@ class WizardWindowTest(unittest.TestCase):
             w.wait_until(lambda: record.exists() and len(record.read_text().split()) == presses,
                          20, f"the browser receives press {presses}")
             self.assertEqual(record.read_text().split(), [LX_HOME_URL] * presses)
-        # The wizard answers once its handler has returned; an error window would come at
-        # its next idle time right after. Nothing marks that none came, so it is given a
-        # moment beyond that.
-        wizard.controls()
-        time.sleep(0.5)
+        wizard.answered()
         self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
         self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
 
@@ -140,19 +133,21 @@ class WizardWindowTest(unittest.TestCase):
     def test_failed_browser_start_shows_the_error_window_and_keeps_the_page(self):
         saved = SHOTS.parent / "e2e-browser" / "https.reg"
         saved.parent.mkdir(parents=True, exist_ok=True)
-        self.assertEqual(w.wine("reg", "export", HTTPS_KEY, saved, "/y"), 0)
-        self.addCleanup(w.wine, "reg", "import", saved)
+        self.reg("export", HTTPS_KEY, saved, "/y")
+        self.addCleanup(self.reg, "import", saved)
         self.set_browsers("true")
 
         wizard = Wizard(self)
         page3 = self.go_to_finish_page(wizard)
-        self.assertEqual(w.wine("reg", "delete", HTTPS_KEY, "/f"), 0)
+        self.reg("delete", HTTPS_KEY, "/f")
 
         wizard.click(LINK_BUTTON)
-        errors = w.wait_until(lambda: wizard.windows("^" + re.escape(ERROR_TITLE) + "$"),
-                              20, "the error window shows")
+        error_title = "^" + re.escape(w.ERROR_TITLE) + "$"
+        errors = w.wait_until(lambda: wizard.windows(error_title), 20, "the error window shows")
         self.assertEqual(len(errors), 1)
-        self.assertEqual(w.window_title(errors[0]), ERROR_TITLE)
+        texts = [c.text for controls in w.window_text(w.ERROR_TITLE) for c in controls]
+        self.assertIn(f'Could not open URL "{LX_HOME_URL}"', texts,
+                      "the error window does not say what could not be opened")
         w.screenshot(SHOTS / "page3-link-error.png")
 
         w.press(errors[0], "Return")
@@ -173,16 +168,13 @@ class WizardWindowTest(unittest.TestCase):
 
     def set_browsers(self, browsers):
         """Points winebrowser at these programs for this test; puts the list back after."""
-        out = subprocess.run(["wine", "reg", "query", BROWSER_KEY, "/v", "Browsers"],
-                             capture_output=True, stdin=subprocess.DEVNULL, timeout=60)
-        old = re.search(r"Browsers\s+REG_SZ\s+(.*)", out.stdout.decode("utf-8", "replace"))
-        if old:
-            self.addCleanup(w.wine, "reg", "add", BROWSER_KEY, "/v", "Browsers", "/d",
-                            old.group(1).strip(), "/f")
-        else:
-            self.addCleanup(w.wine, "reg", "delete", BROWSER_KEY, "/v", "Browsers", "/f")
-        self.assertEqual(w.wine("reg", "add", BROWSER_KEY, "/v", "Browsers", "/d", browsers,
-                                "/f"), 0)
+        old = (w.reg_entries(BROWSER_KEY) or {}).get("Browsers")
+        self.addCleanup(w.set_value, BROWSER_KEY, "Browsers", old)
+        w.set_value(BROWSER_KEY, "Browsers", ("REG_SZ", browsers))
+
+    def reg(self, *args):
+        """Runs Wine's reg command, which must succeed."""
+        self.assertEqual(w.wine("reg", *args), 0, f"reg {args}")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,8 @@ SHIPPED_UIDESC = pathlib.Path(os.environ["VELMORA_SHIPPED_UIDESC"])
 
 # The toolkit names the program after its executable: first letter upper, rest lower.
 DISPLAY_NAME = "Velmora_1_2_demo_setup"
+# The toolkit's window for logged errors.
+ERROR_TITLE = DISPLAY_NAME + " Error"
 WIZARD_TITLE = "Tindrel Velmora 1.2 DEMO Installation Wizard"
 
 LOGS = BUILD / "e2e-logs"
@@ -70,17 +72,22 @@ def reset_machine():
 ENVIRONMENT_KEY = r"HKCU\Environment"
 
 
-def set_environment_value(name, entry):
-    """Sets or, for None, deletes a value of the user's environment in the registry."""
+def set_value(key, name, entry):
+    """Sets a registry value to (type, data) or, for None, deletes it; fails when reg
+    does."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if entry is None:
-        command = ["wine", "reg", "delete", ENVIRONMENT_KEY, "/v", name, "/f"]
+        command = ["wine", "reg", "delete", key, "/v", name, "/f"]
     else:
         kind, value = entry
-        command = ["wine", "reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", kind, "/d",
-                   value, "/f"]
+        command = ["wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f"]
     subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
                    timeout=60, check=True)
+
+
+def set_environment_value(name, entry):
+    """Sets or, for None, deletes a value of the user's environment in the registry."""
+    set_value(ENVIRONMENT_KEY, name, entry)
 
 
 @contextlib.contextmanager
@@ -98,6 +105,22 @@ def temporary_folder(folder):
     finally:
         for name in ("TEMP", "TMP"):
             set_environment_value(name, saved.get(name))
+
+
+@contextlib.contextmanager
+def undoing(undo):
+    """Runs the block, then undo(), which raises when it cannot undo. When the block
+    failed, that failure is the one reported: an undo that fails as well is added to it
+    as a note instead of replacing it."""
+    try:
+        yield
+    except BaseException as failure:
+        try:
+            undo()
+        except Exception as error:
+            failure.add_note(f"and then the undo failed too: {error!r}")
+        raise
+    undo()
 
 
 def tree(folder):
@@ -122,10 +145,6 @@ def windows_of(process, title_regex):
 def wait_for_windows(process, title_regex, timeout=30):
     return wait_until(lambda: windows_of(process, title_regex), timeout,
                       f"a window titled {title_regex!r} shows")
-
-
-def window_title(window):
-    return xdotool("getwindowname", window).stdout.strip()
 
 
 def press(window, key):
@@ -153,7 +172,12 @@ def window_text(title):
     """What every visible window with exactly this title shows, read by a Windows
     program of ours: one list of Controls a window."""
     out = LOGS / "window_text.txt"
-    wine(TOOLS / "window_text.exe", title, windows_path(out))
+    # The file of an earlier call must never pass for this call's answer.
+    out.unlink(missing_ok=True)
+    code = wine(TOOLS / "window_text.exe", title, windows_path(out))
+    if code not in (0, 1):
+        raise AssertionError(f"window_text ended with {code} (2: wrong arguments, "
+                             f"3: cannot write {out})")
     found = []
     for line in out.read_text(encoding="utf-8").splitlines():
         if line == "window":
@@ -163,6 +187,8 @@ def window_text(title):
             text = re.sub(r"\\(.)", lambda m: {"t": "\t", "r": "\r", "n": "\n"}.get(
                 m.group(1), m.group(1)), text)
             found[-1].append(Control(kind, int(ident), checked, text))
+    if bool(found) != (code == 0):
+        raise AssertionError(f"window_text ended with {code} but read {len(found)} windows")
     return found
 
 
@@ -277,15 +303,29 @@ def centre(rect):
 
 
 class Wizard:
-    """The shipped program's window, started for one test and ended with it. Its page
-    and its controls are read from the window itself."""
+    """The shipped program's window, started for one test and ended with it; used as a
+    context manager, it ends with the block instead, so that a failed subtest does not
+    leave its window to the next one. Its page and its controls are read from the
+    window itself. A process that the test started itself (another copy of the
+    installer, another environment) can be given instead of the arguments."""
 
-    def __init__(self, test, *args, cwd=None):
-        self.process = start(INSTALLER, *args, cwd=cwd)
+    def __init__(self, test, *args, cwd=None, process=None):
+        self.process = process or start(INSTALLER, *args, cwd=cwd)
         test.addCleanup(self.end)
-        self.window = wait_for_windows(self.process, "^" + re.escape(WIZARD_TITLE) + "$")[0]
-        self.pointer = EMPTY_CORNER
-        self.wait_for_page(1)
+        try:
+            self.window = wait_for_windows(self.process,
+                                           "^" + re.escape(WIZARD_TITLE) + "$")[0]
+            self.pointer = EMPTY_CORNER
+            self.wait_for_page(1)
+        except BaseException:
+            self.end()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.end()
 
     def windows(self, title_regex):
         return windows_of(self.process, title_regex)
@@ -300,6 +340,13 @@ class Wizard:
             if control.kind == "Button" and control.id == ID_BTN_RIGHT:
                 return PAGES.get(control.text)
         return None
+
+    def answered(self):
+        """Returns once the wizard has handled what came before, and a window that it
+        shows at its next idle time (the toolkit's error window) would be there.
+        Nothing marks that none came, so it is given a moment beyond its answer."""
+        self.controls()
+        time.sleep(0.5)
 
     def agreed(self):
         return any(c.id == ID_CHK_AGREE and c.checked == "1" for c in self.controls())
