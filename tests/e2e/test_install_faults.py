@@ -28,15 +28,15 @@ def module_held(markers):
         w.stop(holder)
 
 
-@contextlib.contextmanager
 def reg_exe_missing():
-    """Takes Windows' REG command out of the prefix, so every REG ADD of the
-    registration script fails (the script then ends with 9009), and puts it back."""
-    reg = w.DRIVE_C / "windows" / "system32" / "reg.exe"
-    moved = reg.with_name("reg.exe.moved")
-    reg.rename(moved)
-    with w.undoing(lambda: moved.rename(reg)):
-        yield
+    """Without Windows' REG command every REG ADD of the registration script fails: the
+    script then ends with 9009."""
+    return w.system_file_missing("reg.exe")
+
+
+def interpreter_missing():
+    """Without the command interpreter the registration script cannot be started."""
+    return w.system_file_missing("cmd.exe")
 
 
 def unmount(folder):
@@ -123,6 +123,8 @@ class InstallFaults(unittest.TestCase):
             # fault, what the report names, whether the bundle was complete
             ("the registration failed", reg_exe_missing,
              ["script failed", "exit code 9009", "temp_tindrel_test.bat"], True),
+            ("the script could not be started", interpreter_missing,
+             ["cannot start script", "temp_tindrel_test.bat"], True),
             ("the disk is full", lambda: disk_full(self),
              ["cannot write file", MODULE_WIN], False),
             ("no temporary folder", lambda: w.temporary_folder(r"C:\no such folder\Temp"),
@@ -157,15 +159,17 @@ class InstallFaults(unittest.TestCase):
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
     def test_wizard_install_failure_can_be_ignored_and_install_pressed_again(self):
-        for name in ("module held open", "registration failed"):
+        for name in ("module held open", "registration failed", "script not started"):
             with self.subTest(name), contextlib.ExitStack() as fault:
                 w.reset_machine()
                 if name == "module held open":
                     self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
                     w.reset_machine_registry()
                     fault.enter_context(module_held(self.markers))
-                else:
+                elif name == "registration failed":
                     fault.enter_context(reg_exe_missing())
+                else:
+                    fault.enter_context(interpreter_missing())
                 with Wizard(self) as wizard:
                     wizard.tick_agreement()
                     wizard.go(RIGHT_BUTTON, 2)

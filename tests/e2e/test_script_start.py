@@ -6,7 +6,6 @@ temporary folder's name, can turn into another command."""
 import contextlib
 import pathlib
 import shutil
-import subprocess
 import tempfile
 import unittest
 
@@ -14,37 +13,26 @@ import winetest as w
 from expected import BUNDLE_TREE, REGISTRATION_SCRIPT
 from winetest import RIGHT_BUTTON, Wizard
 
-SYSTEM_FOLDER = w.DRIVE_C / "windows" / "system32"
-INTERPRETER = SYSTEM_FOLDER / "cmd.exe"
 SYSTEM_FOLDER_WIN = r"C:\windows\system32"
 # Our stand-in for the interpreter writes how it was started beside itself.
-RECORD = SYSTEM_FOLDER / "cmd.exe.start.txt"
+RECORD = w.SYSTEM_FOLDER / "cmd.exe.start.txt"
 DLL_OVERRIDES = r"HKCU\Software\Wine\DllOverrides"
 SCRIPT_NAME = "temp_tindrel_test.bat"
 
 
-def reg(*args):
-    subprocess.run(["wine", "reg", *args], capture_output=True, stdin=subprocess.DEVNULL,
-                   timeout=60, check=True)
-
-
 @contextlib.contextmanager
-def interpreter_replaced_by(program):
-    """Puts a program of ours in place of the prefix's cmd.exe, or nothing for None, and
-    puts the original back afterwards. Wine starts a program of that name from the
-    system folder only when the name is forced native; otherwise it runs its own."""
-    saved = INTERPRETER.with_name("cmd.exe.saved")
-    INTERPRETER.rename(saved)
+def interpreter_replaced_by_recorder():
+    """Puts our recording program in place of the prefix's cmd.exe, and the original
+    back afterwards. Wine starts a program of that name from the system folder only when
+    the name is forced native; otherwise it runs its own."""
+    RECORD.unlink(missing_ok=True)
     try:
-        if program is not None:
-            shutil.copy(program, INTERPRETER)
-            reg("add", DLL_OVERRIDES, "/v", "cmd.exe", "/d", "native", "/f")
-        yield
+        with w.system_file_missing("cmd.exe"):
+            shutil.copy(w.TOOLS / "record_start.exe", w.SYSTEM_FOLDER / "cmd.exe")
+            w.set_value(DLL_OVERRIDES, "cmd.exe", ("REG_SZ", "native"))
+            with w.undoing(lambda: w.set_value(DLL_OVERRIDES, "cmd.exe", None)):
+                yield
     finally:
-        if program is not None:
-            reg("delete", DLL_OVERRIDES, "/v", "cmd.exe", "/f")
-        INTERPRETER.unlink(missing_ok=True)
-        saved.rename(INTERPRETER)
         RECORD.unlink(missing_ok=True)
 
 
@@ -56,7 +44,6 @@ def recorded_start():
 class ScriptStart(unittest.TestCase):
     def setUp(self):
         w.reset_machine()
-        self.folders = []
 
     def folder(self, parent, name):
         """A new folder that the test removes afterwards."""
@@ -80,7 +67,7 @@ class ScriptStart(unittest.TestCase):
             (None, w.windows_path(w.user_temp())),
             (w.windows_path(link), w.windows_path(real)),
         )
-        with interpreter_replaced_by(w.TOOLS / "record_start.exe"):
+        with interpreter_replaced_by_recorder():
             for temp, held_in in cases:
                 with self.subTest(temp=temp), contextlib.ExitStack() as stack:
                     w.reset_machine()
@@ -98,7 +85,7 @@ class ScriptStart(unittest.TestCase):
                     self.assertEqual(current_folder, SYSTEM_FOLDER_WIN)
 
     def test_percent_sign_in_the_temporary_folder_starts_nothing(self):
-        with interpreter_replaced_by(w.TOOLS / "record_start.exe"):
+        with interpreter_replaced_by_recorder():
             for name in ("100%", "%PATH%"):
                 with self.subTest(name=name):
                     w.reset_machine()
@@ -142,22 +129,12 @@ class ScriptStart(unittest.TestCase):
 
         with self.subTest("wizard"):
             w.reset_machine()
-            wizard = Wizard(self, cwd=downloads)
-            wizard.to_finish_page()
-            wizard.click(RIGHT_BUTTON)  # Close
-            self.assertEqual(wizard.wait_exit(), 0)
+            with Wizard(self, cwd=downloads) as wizard:
+                wizard.to_finish_page()
+                wizard.click(RIGHT_BUTTON)  # Close
+                self.assertEqual(wizard.wait_exit(), 0)
             self.assertFalse(marker.exists(), "reg.bat ran")
             self.assert_installed()
-
-    def test_failed_start_stops_the_install(self):
-        with self.subTest("silent"), interpreter_replaced_by(None):
-            w.reset_machine()
-            code, report = w.run_expecting_report("-s")
-            self.assertEqual(code, 255)
-            self.assertIn("cannot start script", report)
-            self.assertIn(SCRIPT_NAME, report)
-            self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
-            self.assertIsNone(w.reg_values())
 
 
 if __name__ == "__main__":

@@ -98,13 +98,15 @@ def temporary_folder(folder):
     saved = reg_entries(ENVIRONMENT_KEY)
     if saved is None:
         raise AssertionError("cannot read " + ENVIRONMENT_KEY + ", so it could not be put back")
-    try:
+
+    def put_back():
+        for name in ("TEMP", "TMP"):
+            set_environment_value(name, saved.get(name))
+
+    with undoing(put_back):
         for name in ("TEMP", "TMP"):
             set_environment_value(name, ("REG_SZ", folder))
         yield
-    finally:
-        for name in ("TEMP", "TMP"):
-            set_environment_value(name, saved.get(name))
 
 
 @contextlib.contextmanager
@@ -121,6 +123,25 @@ def undoing(undo):
             failure.add_note(f"and then the undo failed too: {error!r}")
         raise
     undo()
+
+
+SYSTEM_FOLDER = DRIVE_C / "windows" / "system32"
+
+
+@contextlib.contextmanager
+def system_file_missing(name):
+    """Takes a file of Windows out of the prefix's system folder for the block, and puts
+    it back afterwards in place of whatever the block put there."""
+    path = SYSTEM_FOLDER / name
+    moved = path.with_name(name + ".moved")
+    path.rename(moved)
+
+    def put_back():
+        path.unlink(missing_ok=True)
+        moved.rename(path)
+
+    with undoing(put_back):
+        yield
 
 
 def tree(folder):
