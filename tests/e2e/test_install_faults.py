@@ -2,7 +2,6 @@
 failed and where, and registers nothing that should not be registered."""
 
 import contextlib
-import shutil
 import subprocess
 import unittest
 
@@ -105,10 +104,7 @@ def folder_at_script_path():
 class InstallFaults(unittest.TestCase):
     def setUp(self):
         w.reset_machine()
-        self.markers = w.user_temp() / "fault-markers"
-        shutil.rmtree(self.markers, ignore_errors=True)
-        self.markers.mkdir()
-        self.addCleanup(shutil.rmtree, self.markers, ignore_errors=True)
+        self.markers = w.new_folder(self, w.user_temp() / "fault-markers")
 
     def assertReportNames(self, report, *parts):
         """The silent mode's report names the exception and everything given."""
@@ -198,16 +194,6 @@ class InstallFaults(unittest.TestCase):
         self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         self.assertFalse(planted.ran())
-
-    def test_temporary_folder_named_outside_ascii_registers(self):
-        folder = w.user_temp() / "Temp \u00dcml\u00e4ut \u65e5\u672c \u0436"
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir()
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        with w.temporary_folder(w.windows_path(folder)):
-            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        self.assertEqual((folder / "temp_tindrel_test.bat").read_bytes(), REGISTRATION_SCRIPT)
-        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ folder, which every program of the user can write to: another program that races
 change it must never get a command of its own run, and an install either registers or
 says that it failed."""
 
-import shutil
 import unittest
 
 import winetest as w
@@ -14,9 +13,7 @@ INSTALLS_PER_RACE = 5
 
 class ScriptRace(unittest.TestCase):
     def setUp(self):
-        self.work = w.user_temp() / "race"
-        self.work.mkdir(exist_ok=True)
-        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
+        self.work = w.new_folder(self, w.user_temp() / "race")
 
     def race(self, mode):
         """Installs again and again while the racer, started before them, tries to change

@@ -4,9 +4,7 @@ and a quoted path that no file or setting of the user, and no character of the
 temporary folder's name, can turn into another command."""
 
 import contextlib
-import pathlib
 import shutil
-import tempfile
 import unittest
 
 import winetest as w
@@ -45,20 +43,12 @@ class ScriptStart(unittest.TestCase):
     def setUp(self):
         w.reset_machine()
 
-    def folder(self, parent, name):
-        """A new folder that the test removes afterwards."""
-        folder = parent / name
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir()
-        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-        return folder
-
     def assert_installed(self):
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
 
     def test_interpreter_is_started_from_the_system_folder_on_the_scripts_own_path(self):
-        real = self.folder(w.user_temp(), "real temp")
+        real = w.new_folder(self, w.user_temp() / "real temp")
         link = w.user_temp() / "linked temp"
         link.symlink_to(real)
         self.addCleanup(link.unlink)
@@ -89,7 +79,7 @@ class ScriptStart(unittest.TestCase):
             for name in ("100%", "%PATH%"):
                 with self.subTest(name=name):
                     w.reset_machine()
-                    temp = self.folder(w.user_temp(), name)
+                    temp = w.new_folder(self, w.user_temp() / name)
                     with w.temporary_folder(w.windows_path(temp)):
                         code, report = w.run_expecting_report("-s")
                     self.assertEqual(code, 255)
@@ -100,20 +90,23 @@ class ScriptStart(unittest.TestCase):
                     self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
                     self.assertIsNone(w.reg_values())
 
-    def test_temporary_folder_named_with_command_characters_registers(self):
-        temp = self.folder(w.user_temp(), "Tom & Jerry (x) c^d h@i j!k!")
-        with w.temporary_folder(w.windows_path(temp)):
-            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        self.assertEqual((temp / SCRIPT_NAME).read_bytes(), REGISTRATION_SCRIPT)
-        self.assert_installed()
+    def test_temporary_folders_named_outside_ascii_or_with_command_characters_register(self):
+        for name in ("Temp \u00dcml\u00e4ut \u65e5\u672c \u0436",
+                     "Tom & Jerry (x) c^d h@i j!k!"):
+            with self.subTest(name=name):
+                w.reset_machine()
+                temp = w.new_folder(self, w.user_temp() / name)
+                with w.temporary_folder(w.windows_path(temp)):
+                    self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                self.assertEqual((temp / SCRIPT_NAME).read_bytes(), REGISTRATION_SCRIPT)
+                self.assert_installed()
 
     def test_reg_bat_in_the_folder_the_installer_is_started_from_never_runs(self):
-        downloads = tempfile.mkdtemp(prefix="Downloads-", dir=w.DRIVE_C)
-        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        downloads = w.new_folder(self, w.DRIVE_C / "Downloads")
         marker = w.user_temp() / "reg-bat-ran.txt"
         marker.unlink(missing_ok=True)
         self.addCleanup(marker.unlink, missing_ok=True)
-        (pathlib.Path(downloads) / "reg.bat").write_bytes(
+        (downloads / "reg.bat").write_bytes(
             b'@echo ran> "' + w.windows_path(marker).encode() + b'"\r\n')
 
         # The plant works: an interpreter started from that folder runs it for REG.

@@ -144,6 +144,14 @@ def system_file_missing(name):
         yield
 
 
+def new_folder(test, folder):
+    """An empty folder at the path, made anew for the test and removed after it."""
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir()
+    test.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+    return folder
+
+
 def tree(folder):
     """Every file and folder below the folder, as relative paths."""
     return sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
