@@ -113,20 +113,6 @@ TEST_F(ScriptRunnerInScratchTemp, SecondCallReplacesTheFirstScript)
     EXPECT_TRUE(PathExists(Marker(L"second.txt")));
 }
 
-TEST_F(ScriptRunnerTest, WorksInATemporaryFolderNamedOutsideAscii)
-{
-    ScratchFolder temp(L"Temp \u00dcml\u00e4ut \u65e5\u672c \u0436");
-    TemporaryFolderOverride useTemp(temp.Path());
-    const std::string command = MarkerCommand(Marker(L"unicode.txt"));
-
-    RunElevatedScript(command.c_str());
-
-    std::string script;
-    ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
-    EXPECT_EQ(script, command);
-    EXPECT_TRUE(PathExists(Marker(L"unicode.txt"))) << "the script had not run";
-}
-
 TEST_F(ScriptRunnerInScratchTemp, PlantedScriptIsReplacedAndNeverRuns)
 {
     const std::string planted = MarkerCommand(Marker(L"planted.txt"));
@@ -193,12 +179,14 @@ TEST_F(ScriptRunnerInScratchTemp, FailingLastCommandIsAnErrorNamingItsExitCode)
     EXPECT_TRUE(PathExists(Marker(L"ran.txt")));
 }
 
-// The command interpreter is handed the script's path in quotes that it keeps whatever
-// the path holds, and does not expand "!": a temporary folder named with any of the
-// characters that split or change a command line still runs exactly the script.
-TEST_F(ScriptRunnerTest, RunsFromTemporaryFoldersNamedWithCommandCharacters)
+// The path stays wide from the query to the start, and the command interpreter is
+// handed it in quotes that it keeps whatever the path holds, and does not expand "!": a
+// temporary folder named outside ASCII, or with any of the characters that split or
+// change a command line, still gets exactly the script, and runs it.
+TEST_F(ScriptRunnerTest, RunsFromTemporaryFoldersNamedOutsideAsciiOrWithCommandCharacters)
 {
     const wchar_t* const names[] = {
+        L"Temp \u00dcml\u00e4ut \u65e5\u672c \u0436",
         L"a&b", L"x y", L"c^d", L"e(f)g", L"h@i", L"j!k!", L"Tom & Jerry (x)",
     };
     for ( const wchar_t* name : names )
@@ -208,9 +196,13 @@ TEST_F(ScriptRunnerTest, RunsFromTemporaryFoldersNamedWithCommandCharacters)
         TemporaryFolderOverride useTemp(temp.Path());
         const std::wstring marker = Marker(L"ran.txt");
         fs::remove(fs::path(marker));
+        const std::string command = MarkerCommand(marker);
 
-        RunElevatedScript(MarkerCommand(marker).c_str());
+        RunElevatedScript(command.c_str());
 
+        std::string script;
+        ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
+        EXPECT_EQ(script, command);
         EXPECT_TRUE(PathExists(marker)) << "the script had not run";
     }
 }
