@@ -1,16 +1,11 @@
 #include "ScriptRunner.h"
 
-#include "FileWriter.h"
-
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 namespace fs = std::filesystem;
@@ -24,11 +19,6 @@ namespace
                                    const std::error_code& reason)
 {
     throw fs::filesystem_error(what, path, reason);
-}
-
-[[noreturn]] void ThrowScriptError(const char* what, const fs::path& path, int reason)
-{
-    ThrowScriptError(what, path, std::error_code(reason, std::generic_category()));
 }
 
 // Takes the reason before anything else can overwrite it.
@@ -77,36 +67,85 @@ private:
     HANDLE m_handle;
 };
 
+// The path as Windows reads it: made absolute, every "/" a "\\", "." and ".." parts
+// resolved, and more. Empty when Windows cannot read it.
+std::wstring FullPath(const std::wstring& path)
+{
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, NULL, NULL);
+    std::wstring full(needed, L'\0');
+    const DWORD length = needed ? GetFullPathNameW(path.c_str(), needed, &full[0], NULL) : 0;
+    full.resize(length < needed ? length : 0);
+    return full;
+}
+
+// Takes the file that this call created out again, through its own handle: its name
+// may already lead elsewhere.
+void DiscardNewFile(HANDLE file)
+{
+    FILE_DISPOSITION_INFO discard;
+    discard.DeleteFile = TRUE;
+    SetFileInformationByHandle(file, FileDispositionInfo, &discard, sizeof(discard));
+}
+
+// Renames the file behind the handle to the path, replacing whatever file or link
+// stands there as a name: a link is replaced, never followed.
+bool RenameOver(HANDLE file, const std::wstring& path)
+{
+    // An NT path, which takes no "/" for a "\\".
+    const std::wstring full = FullPath(path);
+    if ( full.empty() )
+        return false;
+    const std::wstring target = L"\\??\\" + full;
+
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    FILE_RENAME_INFO* const rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = NULL;
+    rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size()));
+}
+
 // The script runs with administrator rights from a folder that every program of the
-// user can write to. So whatever stands at its path is removed, and the script is
-// written into a file created anew by this call alone: nothing planted there is
-// written through, reused or started.
+// user can write to. So it is written into a file that this call creates anew under a
+// name of its own, which nobody else can open while it is written, and that file is then
+// renamed over whatever stands at the script's path: a planted file, or a link, is
+// replaced as a name, never written through, followed or started. A folder or a
+// read-only file there is not the installer's to replace.
 void WriteNewScript(const std::wstring& path, const char* commands, int32_t length)
 {
-    const fs::path scriptPath(path);
-    std::error_code statusError;
-    const fs::file_type existing = fs::symlink_status(scriptPath, statusError).type();
-    if ( existing == fs::file_type::regular || existing == fs::file_type::symlink )
-        fs::remove(scriptPath);
-    else if ( existing != fs::file_type::not_found )
-        ThrowScriptError("cannot replace script", scriptPath,
-                         statusError ? statusError.value() : EEXIST);
+    const DWORD existing = GetFileAttributesW(path.c_str());
+    if ( existing != INVALID_FILE_ATTRIBUTES &&
+         (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) )
+        ThrowScriptError("cannot replace script", fs::path(path),
+                         std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
 
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-    if ( fd == -1 )
-        ThrowScriptError("cannot create script", scriptPath, errno);
+    const std::wstring newPath = path + L"." + std::to_wstring(GetCurrentProcessId()) +
+                                 L"." + std::to_wstring(GetTickCount64()) + L".new";
+    const HandleHolder file(CreateFileW(newPath.c_str(), GENERIC_WRITE | DELETE, 0, NULL,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL));
+    if ( file.Get() == INVALID_HANDLE_VALUE )
+        ThrowLastWindowsError("cannot create script", newPath);
 
-    FILE* file = _fdopen(fd, "wb");
-    if ( !file )
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file.Get(), commands, static_cast<DWORD>(length), &written,
+                                 NULL);
+    if ( !wrote || written != static_cast<DWORD>(length) )
     {
-        const int reason = errno;
-        _close(fd);
-        ThrowScriptError("cannot create script", scriptPath, reason);
+        const DWORD reason = !wrote ? GetLastError() : ERROR_HANDLE_DISK_FULL;
+        DiscardNewFile(file.Get());
+        ThrowScriptError("cannot write script", fs::path(path),
+                         std::error_code(static_cast<int>(reason), std::system_category()));
     }
-    errno = 0;
-    if ( !WriteAndClose(file, commands, length) )
-        ThrowScriptError("cannot write script", scriptPath, errno ? errno : EIO);
+    if ( !RenameOver(file.Get(), path) )
+    {
+        const DWORD reason = GetLastError();
+        DiscardNewFile(file.Get());
+        ThrowScriptError("cannot replace script", fs::path(path),
+                         std::error_code(static_cast<int>(reason ? reason : ERROR_GEN_FAILURE),
+                                         std::system_category()));
+    }
 }
 
 // Opens the written script so that others may read it but nobody can write, delete or
@@ -153,28 +192,18 @@ std::wstring SystemFolder(const std::wstring& scriptPath)
     return std::wstring(folder, length);
 }
 
-bool IsDriveLetterPath(const std::wstring& path)
+[[noreturn]] void ThrowUnsafePath(const InterpreterPath& refused, const std::wstring& scriptPath,
+                                  const std::wstring& finalPath)
 {
-    return path.size() >= 3 &&
-           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-           path[1] == L':' && path[2] == L'\\';
-}
-
-[[noreturn]] void ThrowUnsafePath(const char* what, const std::wstring& scriptPath,
-                                  const std::wstring& finalPath, DWORD reason)
-{
-    throw fs::filesystem_error(what, fs::path(scriptPath), fs::path(finalPath),
-                               std::error_code(static_cast<int>(reason),
+    throw fs::filesystem_error(refused.refusal, fs::path(scriptPath), fs::path(finalPath),
+                               std::error_code(static_cast<int>(refused.reason),
                                                std::system_category()));
 }
 
-// The path by which the command interpreter reads the script: the final path of the
-// held file itself, so that a link or junction on the way to the temporary folder,
-// retargeted after the check, cannot make it read another file. The folders on that
-// path cannot be renamed while the file is held. The interpreter expands "%" in its
-// command line even inside quotes, and a path without a drive letter (a network path)
-// is not one that it can be started in safely, so neither is handed to it.
-std::wstring HeldScriptPath(HANDLE held, const std::wstring& scriptPath)
+// The held file's own final path: a link or junction on the way to the temporary folder
+// that is retargeted after the check cannot make the interpreter read another file. The
+// folders on that path cannot be renamed while the file is held.
+std::wstring HeldScriptFinalPath(HANDLE held, const std::wstring& scriptPath)
 {
     const DWORD needed = GetFinalPathNameByHandleW(held, NULL, 0, VOLUME_NAME_DOS);
     if ( needed == 0 )
@@ -185,29 +214,53 @@ std::wstring HeldScriptPath(HANDLE held, const std::wstring& scriptPath)
     if ( length == 0 || length >= needed )
         ThrowLastWindowsError("cannot find the held script", scriptPath);
     finalPath.resize(length);
-
-    // "\\?\C:\..." becomes "C:\..."; "\\?\UNC\..." keeps its prefix and is refused.
-    const std::wstring longPathPrefix = L"\\\\?\\";
-    if ( finalPath.compare(0, longPathPrefix.size(), longPathPrefix) == 0 &&
-         IsDriveLetterPath(finalPath.substr(longPathPrefix.size())) )
-        finalPath.erase(0, longPathPrefix.size());
-    if ( !IsDriveLetterPath(finalPath) )
-        ThrowUnsafePath("cannot start script from a path without a drive letter",
-                        scriptPath, finalPath, ERROR_BAD_PATHNAME);
-    if ( finalPath.find(L'%') != std::wstring::npos )
-        ThrowUnsafePath("cannot start script from a path holding %", scriptPath, finalPath,
-                        ERROR_INVALID_NAME);
     return finalPath;
 }
 
+// The Windows folder, whose drive is the system drive.
+std::wstring WindowsFolder(const std::wstring& scriptPath)
+{
+    wchar_t folder[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    if ( length < 3 || length >= MAX_PATH )
+        ThrowLastWindowsError("cannot find the Windows folder", scriptPath);
+    return std::wstring(folder, length);
+}
+
+// The interpreter's whole environment, made here and taking nothing from the user's: the
+// user's own variables would otherwise reach it, and PATH and PATHEXT decide which file
+// runs for each REG of the script (without ".EXE" in PATHEXT, the search goes past the
+// system folder into the user's folders). The script's commands name no variable, so
+// they need nothing more. The names stand in the order that Windows requires: sorted,
+// with case ignored.
+std::wstring InterpreterEnvironment(const std::wstring& systemFolder,
+                                    const std::wstring& windowsFolder)
+{
+    const std::wstring variables[] = {
+        L"ComSpec=" + systemFolder + L"\\cmd.exe",
+        L"PATH=" + systemFolder,
+        L"PATHEXT=.COM;.EXE;.BAT;.CMD",
+        L"SystemDrive=" + windowsFolder.substr(0, 2),
+        L"SystemRoot=" + windowsFolder,
+        L"windir=" + windowsFolder,
+    };
+    std::wstring block;
+    for ( const std::wstring& variable : variables )
+        block += variable + L'\0';
+    return block + L'\0';
+}
+
 // Starts the system's command interpreter itself on the script, with the installer's
-// administrator rights and no window, and waits for it to end. Started directly rather
-// than through the shell, no file association, AutoRun command or other setting of the
-// user decides what runs. A start that fails, or a command that fails, is an error.
+// administrator rights, an environment of its own and no window, and waits for it to
+// end. Started directly rather than through the shell, no file association, AutoRun
+// command or other setting of the user decides what runs. A start that fails, or a
+// command that fails, is an error.
 void RunHeldScript(const std::wstring& scriptPath, const std::wstring& heldPath)
 {
     const std::wstring systemFolder = SystemFolder(scriptPath);
     const std::wstring interpreter = systemFolder + L"\\cmd.exe";
+    std::wstring environment = InterpreterEnvironment(systemFolder,
+                                                      WindowsFolder(scriptPath));
     // /D: no AutoRun command first. /V:OFF: a "!" in the path stays as it is. /S /C
     // with an outer pair of quotes that the interpreter strips, so the path keeps its
     // own quotes whatever characters it holds.
@@ -224,7 +277,8 @@ void RunHeldScript(const std::wstring& scriptPath, const std::wstring& heldPath)
     // The current folder is the system folder: the interpreter looks a command up
     // there first, and the installer's own folder (a download folder, say) is not.
     if ( !CreateProcessW(interpreter.c_str(), &commandLine[0], NULL, NULL, FALSE,
-                         CREATE_NO_WINDOW, NULL, systemFolder.c_str(), &startup, &started) )
+                         CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, &environment[0],
+                         systemFolder.c_str(), &startup, &started) )
         ThrowLastWindowsError("cannot start script", scriptPath);
     CloseHandle(started.hThread);
     const HandleHolder process(started.hProcess);
@@ -239,6 +293,68 @@ void RunHeldScript(const std::wstring& scriptPath, const std::wstring& heldPath)
 }
 
 } // anonymous namespace
+
+namespace
+{
+
+bool IsDriveLetterPath(const std::wstring& path)
+{
+    return path.size() >= 3 &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+           path[1] == L':' && path[2] == L'\\';
+}
+
+const char ReadAsAnotherPath[] =
+    "cannot start script from a path that Windows reads as another path";
+
+bool HasNameEndingInDotOrBlank(const std::wstring& path)
+{
+    for ( size_t end = path.find(L'\\'); end != std::wstring::npos;
+          end = path.find(L'\\', end + 1) )
+    {
+        if ( end > 0 && (path[end - 1] == L'.' || path[end - 1] == L' ') )
+            return true;
+    }
+    return !path.empty() && (path.back() == L'.' || path.back() == L' ');
+}
+
+InterpreterPath Refused(const char* refusal, unsigned long reason)
+{
+    InterpreterPath refused = { std::wstring(), refusal, reason };
+    return refused;
+}
+
+} // anonymous namespace
+
+InterpreterPath PathForInterpreter(const std::wstring& finalPath)
+{
+    // "\\?\C:\..." becomes "C:\..."; "\\?\UNC\..." and "\\?\Volume{...}\..." keep
+    // their prefix and are refused below.
+    const std::wstring longPathPrefix = L"\\\\?\\";
+    std::wstring path = finalPath;
+    if ( path.compare(0, longPathPrefix.size(), longPathPrefix) == 0 &&
+         IsDriveLetterPath(path.substr(longPathPrefix.size())) )
+        path.erase(0, longPathPrefix.size());
+
+    // A network path is not one that the interpreter can be started in safely.
+    if ( !IsDriveLetterPath(path) )
+        return Refused("cannot start script from a path without a drive letter",
+                       ERROR_BAD_PATHNAME);
+    // The interpreter expands "%" in its command line even inside quotes.
+    if ( path.find(L'%') != std::wstring::npos )
+        return Refused("cannot start script from a path holding %", ERROR_INVALID_NAME);
+    // Without its prefix the path is read the way Windows reads any path: a folder name
+    // that ends in "." or a blank may lose it, and so may any part that Windows
+    // normalises, and the interpreter would read a file in another folder, one that was
+    // never held or checked.
+    if ( HasNameEndingInDotOrBlank(path) )
+        return Refused(ReadAsAnotherPath, ERROR_BAD_PATHNAME);
+    if ( FullPath(path) != path )
+        return Refused(ReadAsAnotherPath, ERROR_BAD_PATHNAME);
+
+    InterpreterPath accepted = { path, NULL, ERROR_SUCCESS };
+    return accepted;
+}
 
 void RunElevatedScript(const char* commands)
 {
@@ -256,5 +372,9 @@ void RunElevatedScript(const char* commands)
     // is what runs.
     const HandleHolder held(HoldScript(scriptPath));
     CheckHeldScript(held.Get(), scriptPath, commands, length);
-    RunHeldScript(scriptPath, HeldScriptPath(held.Get(), scriptPath));
+    const std::wstring finalPath = HeldScriptFinalPath(held.Get(), scriptPath);
+    const InterpreterPath interpreterPath = PathForInterpreter(finalPath);
+    if ( interpreterPath.refusal )
+        ThrowUnsafePath(interpreterPath, scriptPath, finalPath);
+    RunHeldScript(scriptPath, interpreterPath.path);
 }

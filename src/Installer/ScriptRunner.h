@@ -14,6 +14,18 @@
 // started, or when it ends with an exit code other than 0.
 void RunElevatedScript(const char* commands);
 
+// How the held script's final path is handed to the interpreter: with "\\?\" taken off
+// a drive-letter path. A path without a drive letter, one holding "%", or one that
+// Windows would read as another path is refused, with the reason.
+struct InterpreterPath
+{
+    std::wstring path;      // what the interpreter is given; empty when refused
+    const char* refusal;    // why the path is refused; null when it is accepted
+    unsigned long reason;   // the Windows error code that goes with the refusal
+};
+
+InterpreterPath PathForInterpreter(const std::wstring& finalPath);
+
 // Called with the script's path after the script was written and closed and before it
 // is held: the moment in which another program of the user could still change it. Only
 // the tests set it, to be that program; it is empty otherwise.

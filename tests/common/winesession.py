@@ -22,6 +22,10 @@ UNINSTALL_BAT = BUNDLE / "uninstall.bat"
 
 KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO"
 
+# Windows' REG command, by its full path: a bare "reg" is looked up along the user's PATH
+# and PATHEXT, which a test may point at a reg.bat of its own.
+REG = r"C:\windows\system32\reg.exe"
+
 
 def windows_path(path):
     """The name by which a Windows program finds the file: C: for the prefix's own
@@ -108,7 +112,7 @@ def processes(image=None, prefix=PREFIX):
 
 def reg_entries(key):
     """The values under the key as {name: (type, data)}, or None when the key is missing."""
-    out = subprocess.run(["wine", "reg", "query", key], capture_output=True,
+    out = subprocess.run(["wine", REG, "query", key], capture_output=True,
                          stdin=subprocess.DEVNULL, timeout=60)
     if out.returncode != 0:
         return None

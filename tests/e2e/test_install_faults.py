@@ -187,13 +187,29 @@ class InstallFaults(unittest.TestCase):
                     wizard.click(RIGHT_BUTTON)          # Close
                     self.assertEqual(wizard.wait_exit(), 0)
 
-    def test_planted_script_is_replaced_and_its_commands_never_run(self):
+    def test_what_stands_at_the_script_path_is_replaced_and_never_run_or_written(self):
         planted = PlantedScript(self.markers)
-        w.registration_script().write_bytes(planted.commands)
-        self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-        self.assertEqual(w.registration_script().read_bytes(), REGISTRATION_SCRIPT)
-        self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
-        self.assertFalse(planted.ran())
+        other = self.markers / "other.bat"
+        script = w.registration_script()
+        cases = (
+            ("a planted script", lambda: script.write_bytes(planted.commands)),
+            # Written through, a link would put the installer's commands into the file
+            # that it names.
+            ("a symbolic link to another file", lambda: script.symlink_to(other)),
+            ("a hard link to another file", lambda: script.hardlink_to(other)),
+        )
+        for name, put in cases:
+            with self.subTest(name):
+                w.reset_machine()
+                other.write_bytes(planted.commands)
+                put()
+                self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                self.assertFalse(script.is_symlink())
+                self.assertEqual(script.read_bytes(), REGISTRATION_SCRIPT)
+                self.assertEqual(other.read_bytes(), planted.commands,
+                                 "the file that stood at the path, or that it named, changed")
+                self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
+                self.assertFalse(planted.ran())
 
 
 if __name__ == "__main__":

@@ -35,6 +35,7 @@ class ScriptRace(unittest.TestCase):
                 # Read at once: exit code 0 must mean that the values are already there.
                 values = w.reg_values()
                 if code == 0:
+                    self.assertEqual(reports, [], f"run {len(codes)} ended with 0")
                     self.assertEqual(values, w.EXPECTED_VALUES, f"run {len(codes)}")
                     self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
                 else:
@@ -59,6 +60,7 @@ class ScriptRace(unittest.TestCase):
                              "the racer did not race until the installs had ended")
         finally:
             w.stop(racer)
+        self.assertIn(0, codes, "no install completed while the racer raced")
         counted = {name: int(value) for name, value in
                    (line.split() for line in counts.read_text().splitlines())}
         # Every script left behind is changed after its install has ended, so only writes
@@ -67,7 +69,9 @@ class ScriptRace(unittest.TestCase):
                            f"the racer never met a held script: {counted}, exit codes {codes}")
 
     def test_a_racing_program_never_gets_its_command_run(self):
-        for mode in ("append", "rewrite"):
+        # Appending needs a handle that writes; renaming the script away and putting
+        # another in its place needs one that may delete.
+        for mode in ("append", "replace"):
             with self.subTest(mode=mode):
                 self.race(mode)
 

@@ -16,6 +16,16 @@ SYSTEM_FOLDER_WIN = r"C:\windows\system32"
 RECORD = w.SYSTEM_FOLDER / "cmd.exe.start.txt"
 DLL_OVERRIDES = r"HKCU\Software\Wine\DllOverrides"
 SCRIPT_NAME = "temp_tindrel_test.bat"
+# The interpreter's whole environment, as the installer makes it; Wine adds variables of
+# its own, named WINE..., to every process it starts.
+INTERPRETER_ENVIRONMENT = {
+    "ComSpec": SYSTEM_FOLDER_WIN + r"\cmd.exe",
+    "PATH": SYSTEM_FOLDER_WIN,
+    "PATHEXT": ".COM;.EXE;.BAT;.CMD",
+    "SystemDrive": "C:",
+    "SystemRoot": r"C:\windows",
+    "windir": r"C:\windows",
+}
 
 
 @contextlib.contextmanager
@@ -35,8 +45,13 @@ def interpreter_replaced_by_recorder():
 
 
 def recorded_start():
-    """What the stand-in recorded: its command line, show command and current folder."""
-    return RECORD.read_text(encoding="utf-8").split("\n")
+    """What the stand-in recorded: its command line, show command, current folder,
+    whether it had a console window, and its environment as {name: value}."""
+    command_line, show, folder, console, *variables = \
+        RECORD.read_text(encoding="utf-8").split("\n")
+    # A name may start with "=" (the current folder of a drive).
+    environment = dict((v[:v.index("=", 1)], v[v.index("=", 1) + 1:]) for v in variables)
+    return command_line, show, folder, console, environment
 
 
 class ScriptStart(unittest.TestCase):
@@ -66,13 +81,18 @@ class ScriptStart(unittest.TestCase):
                         stack.enter_context(w.temporary_folder(temp))
                     # The stand-in registers nothing and ends with 0.
                     self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
-                    command_line, show, current_folder = recorded_start()
+                    command_line, show, current_folder, console, environment = \
+                        recorded_start()
                     self.assertEqual(
                         command_line,
                         f'"{SYSTEM_FOLDER_WIN}\\cmd.exe" /D /V:OFF /S /C '
                         f'""{held_in}\\{SCRIPT_NAME}""')
                     self.assertEqual(show, "0")  # SW_HIDE
                     self.assertEqual(current_folder, SYSTEM_FOLDER_WIN)
+                    self.assertEqual(console, "no console")
+                    self.assertEqual({name: value for name, value in environment.items()
+                                      if not name.startswith("WINE")},
+                                     INTERPRETER_ENVIRONMENT)
 
     def test_percent_sign_in_the_temporary_folder_starts_nothing(self):
         with interpreter_replaced_by_recorder():
@@ -99,6 +119,37 @@ class ScriptStart(unittest.TestCase):
                 with w.temporary_folder(w.windows_path(temp)):
                     self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
                 self.assertEqual((temp / SCRIPT_NAME).read_bytes(), REGISTRATION_SCRIPT)
+                self.assert_installed()
+
+    def test_reg_bat_on_the_users_path_never_runs(self):
+        """The user's own PATH and PATHEXT, as any program of the user can set them, would
+        make the interpreter run a reg.bat of the user's in place of Windows' REG."""
+        userbin = w.new_folder(self, w.DRIVE_C / "userbin")
+        marker = w.user_temp() / "user-reg-bat-ran.txt"
+        marker.unlink(missing_ok=True)
+        self.addCleanup(marker.unlink, missing_ok=True)
+        (userbin / "reg.bat").write_bytes(
+            b'@echo ran> "' + w.windows_path(marker).encode() + b'"\r\n')
+        for pathext in (".BAT", ".CMD;.BAT"):
+            with self.subTest(pathext=pathext), \
+                    w.user_environment({"PATHEXT": pathext, "PATH": w.windows_path(userbin)}):
+                # The plant works: an interpreter with the user's environment runs it
+                # for REG.
+                w.wine(SYSTEM_FOLDER_WIN + r"\cmd.exe", "/c", "reg", "query", "HKCU")
+                self.assertTrue(marker.exists(), "reg.bat did not run even for the user")
+                marker.unlink()
+
+                w.reset_machine()
+                self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                self.assertFalse(marker.exists(), "reg.bat ran in the silent install")
+                self.assert_installed()
+
+                w.reset_machine()
+                with Wizard(self) as wizard:
+                    wizard.to_finish_page()
+                    wizard.click(RIGHT_BUTTON)  # Close
+                    self.assertEqual(wizard.wait_exit(), 0)
+                self.assertFalse(marker.exists(), "reg.bat ran in the wizard")
                 self.assert_installed()
 
     def test_reg_bat_in_the_folder_the_installer_is_started_from_never_runs(self):

@@ -51,7 +51,7 @@ def start(*args, cwd=None):
 
 def reset_machine_registry():
     """No uninstall key."""
-    subprocess.run(["wine", "reg", "delete", KEY, "/f"], capture_output=True,
+    subprocess.run(["wine", winesession.REG, "delete", KEY, "/f"], capture_output=True,
                    stdin=subprocess.DEVNULL, timeout=60)
 
 
@@ -77,10 +77,11 @@ def set_value(key, name, entry):
     does."""
     env = dict(os.environ, LC_ALL="C.UTF-8")
     if entry is None:
-        command = ["wine", "reg", "delete", key, "/v", name, "/f"]
+        command = ["wine", winesession.REG, "delete", key, "/v", name, "/f"]
     else:
         kind, value = entry
-        command = ["wine", "reg", "add", key, "/v", name, "/t", kind, "/d", value, "/f"]
+        command = ["wine", winesession.REG, "add", key, "/v", name, "/t", kind, "/d", value,
+                   "/f"]
     subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
                    timeout=60, check=True)
 
@@ -91,22 +92,27 @@ def set_environment_value(name, entry):
 
 
 @contextlib.contextmanager
-def temporary_folder(folder):
-    """Points the user's temporary folder (TEMP and TMP of HKCU\\Environment, from which
-    Wine's processes take them) elsewhere, and puts back exactly what was there, an
+def user_environment(values):
+    """Sets these variables of the user's environment (HKCU\\Environment, from which
+    Wine's processes take them) for the block, and puts back exactly what was there, an
     absent value included."""
     saved = reg_entries(ENVIRONMENT_KEY)
     if saved is None:
         raise AssertionError("cannot read " + ENVIRONMENT_KEY + ", so it could not be put back")
 
     def put_back():
-        for name in ("TEMP", "TMP"):
+        for name in values:
             set_environment_value(name, saved.get(name))
 
     with undoing(put_back):
-        for name in ("TEMP", "TMP"):
-            set_environment_value(name, ("REG_SZ", folder))
+        for name, value in values.items():
+            set_environment_value(name, ("REG_SZ", value))
         yield
+
+
+def temporary_folder(folder):
+    """Points the user's temporary folder (TEMP and TMP) elsewhere for the block."""
+    return user_environment({"TEMP": folder, "TMP": folder})
 
 
 @contextlib.contextmanager

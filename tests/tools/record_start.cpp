@@ -1,7 +1,8 @@
 // Records how it was started, for the tests of the elevated restart and of the script's
-// start: writes its command line, the show command it was given and its current folder,
-// one a line, as UTF-8, to a file beside itself named like the program with ".start.txt"
-// added.
+// start: writes its command line, the show command it was given, its current folder,
+// whether it has a console window ("console" or "no console"), and then its environment,
+// a variable a line, as UTF-8, to a file beside itself named like the program with
+// ".start.txt" added.
 #include <windows.h>
 
 #include <string>
@@ -23,8 +24,17 @@ int main()
     if ( folderLength == 0 || folderLength >= MAX_PATH )
         return 2;
 
-    const std::wstring record = std::wstring(GetCommandLineW()) + L"\n" +
-                                std::to_wstring(show) + L"\n" + folder;
+    std::wstring record = std::wstring(GetCommandLineW()) + L"\n" +
+                          std::to_wstring(show) + L"\n" + folder + L"\n" +
+                          (GetConsoleWindow() ? L"console" : L"no console");
+    wchar_t* const environment = GetEnvironmentStringsW();
+    if ( !environment )
+        return 2;
+    for ( const wchar_t* variable = environment; *variable;
+          variable += wcslen(variable) + 1 )
+        record += std::wstring(L"\n") + variable;
+    FreeEnvironmentStringsW(environment);
+
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, NULL, 0, NULL, NULL);
     std::string utf8(bytes, '\0');
     WideCharToMultiByte(CP_UTF8, 0, record.c_str(), -1, &utf8[0], bytes, NULL, NULL);

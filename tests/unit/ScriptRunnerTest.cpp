@@ -25,22 +25,6 @@ std::string MarkerCommand(const std::wstring& marker)
     return std::string(("echo started>\"" + wxString(marker) + "\"").utf8_str());
 }
 
-// Marks a file read-only while it lives, so that the scratch folder can be removed
-// afterwards however the test ends.
-class ReadOnlyFile
-{
-public:
-    explicit ReadOnlyFile(const std::wstring& path)
-        : m_path(path)
-    {
-        EXPECT_TRUE(SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
-    }
-    ~ReadOnlyFile() { SetFileAttributesW(m_path.c_str(), FILE_ATTRIBUTE_NORMAL); }
-
-private:
-    std::wstring m_path;
-};
-
 // A folder for the markers that the scripts leave when they really run.
 class ScriptRunnerTest : public testing::Test
 {
@@ -66,8 +50,114 @@ protected:
     {
     }
 
-    // The call must fail with the file-system error that names the script's path.
-    void ExpectFailureNaming(const std::string& command)
+    ScratchFolder m_temp;
+    TemporaryFolderOverride m_useTemp;
+    const std::wstring m_scriptPath;
+};
+
+// What may stand at the script's path before a call, put there by another program of
+// the user or by an earlier call. The planted command, when it runs, leaves the marker
+// "planted.txt"; the other file is one that a link at the path names.
+struct AtScriptPath
+{
+    const char* what;
+    void (*put)(const std::wstring& scriptPath, const std::string& planted,
+                const std::wstring& otherFile);
+    // Null: the call writes the script anew and runs it. Otherwise the call fails with
+    // this in its message, and what stood there stays as it was.
+    const char* failure;
+};
+
+void PutNothing(const std::wstring&, const std::string&, const std::wstring&)
+{
+}
+
+void PutEarlierScript(const std::wstring&, const std::string& planted, const std::wstring&)
+{
+    // A longer script, so that a new one written over it without truncating would
+    // leave its tail behind.
+    RunElevatedScript((planted + " & echo an earlier, longer script").c_str());
+}
+
+void PutPlantedScript(const std::wstring& scriptPath, const std::string& planted,
+                      const std::wstring&)
+{
+    std::ofstream(fs::path(scriptPath), std::ios::binary) << planted << "\r\nextra line\r\n";
+}
+
+// Written through, the link would put the installer's commands into the other file.
+void PutHardLink(const std::wstring& scriptPath, const std::string& planted,
+                 const std::wstring& otherFile)
+{
+    std::ofstream(fs::path(otherFile), std::ios::binary) << planted;
+    ASSERT_TRUE(CreateHardLinkW(scriptPath.c_str(), otherFile.c_str(), NULL));
+}
+
+void PutFolder(const std::wstring& scriptPath, const std::string&, const std::wstring&)
+{
+    fs::create_directory(fs::path(scriptPath));
+    std::ofstream(fs::path(scriptPath) / "inside.txt") << "kept";
+}
+
+void PutReadOnlyScript(const std::wstring& scriptPath, const std::string& planted,
+                       const std::wstring&)
+{
+    std::ofstream(fs::path(scriptPath), std::ios::binary) << planted;
+    ASSERT_TRUE(SetFileAttributesW(scriptPath.c_str(), FILE_ATTRIBUTE_READONLY));
+}
+
+class ScriptPathTest : public ScriptRunnerInScratchTemp,
+                       public testing::WithParamInterface<AtScriptPath>
+{
+protected:
+    ScriptPathTest()
+        : m_otherFile(m_markers.Path() + L"\\other file.bat")
+    {
+    }
+
+    ~ScriptPathTest()
+    {
+        SetFileAttributesW(m_scriptPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // What stands at the script's path (a file's bytes, or the file in a folder) and
+    // what the other file holds.
+    std::string Kept() const
+    {
+        std::string atPath, inFolder, other;
+        ReadWholeFile(m_scriptPath, atPath);
+        ReadWholeFile(m_scriptPath + L"\\inside.txt", inFolder);
+        ReadWholeFile(m_otherFile, other);
+        return atPath + "|" + inFolder + "|" + other;
+    }
+
+    const std::wstring m_otherFile;
+};
+
+TEST_P(ScriptPathTest, ScriptIsWrittenAnewAndRunsOrNothingRuns)
+{
+    const std::string planted = MarkerCommand(Marker(L"planted.txt"));
+    GetParam().put(m_scriptPath, planted, m_otherFile);
+    fs::remove(fs::path(Marker(L"planted.txt")));
+    std::string otherBefore;
+    ReadWholeFile(m_otherFile, otherBefore);
+    const std::string keptBefore = Kept();
+    const std::string command = MarkerCommand(Marker(L"ours.txt"));
+
+    if ( !GetParam().failure )
+    {
+        RunElevatedScript(command.c_str());
+
+        std::string script;
+        ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
+        EXPECT_EQ(script, command);  // no line break, no NUL added, nothing left over
+        // The call waits for the script: it has run by the time the call returns.
+        EXPECT_TRUE(PathExists(Marker(L"ours.txt"))) << "the script had not run";
+        std::string otherAfter;
+        ReadWholeFile(m_otherFile, otherAfter);
+        EXPECT_EQ(otherAfter, otherBefore) << "the file that a link named was written";
+    }
+    else
     {
         try
         {
@@ -77,87 +167,30 @@ protected:
         catch ( const fs::filesystem_error& e )
         {
             EXPECT_EQ(e.path1().wstring(), m_scriptPath);
+            EXPECT_NE(std::string(e.what()).find(GetParam().failure), std::string::npos)
+                << e.what();
         }
+        EXPECT_EQ(Kept(), keptBefore) << "what stood at the script's path changed";
+        EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
     }
-
-    ScratchFolder m_temp;
-    TemporaryFolderOverride m_useTemp;
-    const std::wstring m_scriptPath;
-};
-
-TEST_F(ScriptRunnerInScratchTemp, WritesExactlyTheCommandTextAndStartsIt)
-{
-    const std::string command = MarkerCommand(Marker(L"ran.txt"));
-
-    RunElevatedScript(command.c_str());
-
-    std::string script;
-    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
-    EXPECT_EQ(script, command);  // no line break, no NUL added
-    // The call waits for the script: it has run by the time the call returns.
-    EXPECT_TRUE(PathExists(Marker(L"ran.txt"))) << "the script had not run";
+    EXPECT_FALSE(PathExists(Marker(L"planted.txt"))) << "the planted command ran";
 }
 
-TEST_F(ScriptRunnerInScratchTemp, SecondCallReplacesTheFirstScript)
-{
-    const std::string first = MarkerCommand(Marker(L"first-run-with-a-longer-name.txt"));
-    const std::string second = MarkerCommand(Marker(L"second.txt"));
-
-    RunElevatedScript(first.c_str());
-    ASSERT_TRUE(PathExists(Marker(L"first-run-with-a-longer-name.txt")));
-    RunElevatedScript(second.c_str());
-
-    std::string script;
-    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
-    EXPECT_EQ(script, second);
-    EXPECT_TRUE(PathExists(Marker(L"second.txt")));
-}
-
-TEST_F(ScriptRunnerInScratchTemp, PlantedScriptIsReplacedAndNeverRuns)
-{
-    const std::string planted = MarkerCommand(Marker(L"planted.txt"));
-    std::ofstream(fs::path(m_scriptPath), std::ios::binary) << planted << "\r\nextra line\r\n";
-    const std::string command = MarkerCommand(Marker(L"ours.txt"));
-
-    RunElevatedScript(command.c_str());
-
-    std::string script;
-    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
-    EXPECT_EQ(script, command);
-    EXPECT_TRUE(PathExists(Marker(L"ours.txt")));
-    EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
-}
-
-// Something that cannot be removed as a file stands at the script's path: the call
-// fails, names the path, and neither starts nor changes anything.
-TEST_F(ScriptRunnerInScratchTemp, FolderAtTheScriptPathFailsAndRunsNothing)
-{
-    fs::create_directory(fs::path(m_scriptPath));
-    std::ofstream(fs::path(m_scriptPath) / "inside.txt") << "kept";
-    const std::string command = MarkerCommand(Marker(L"ours.txt"));
-
-    ExpectFailureNaming(command);
-    EXPECT_TRUE(PathExists(m_scriptPath + L"\\inside.txt"));
-    EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
-}
-
-// A planted file that cannot be removed is neither written through nor started: the
-// call fails and names the path.
-TEST_F(ScriptRunnerInScratchTemp, ReadOnlyPlantedScriptFailsAndNeverRuns)
-{
-    const std::string planted = MarkerCommand(Marker(L"planted.txt"));
-    std::ofstream(fs::path(m_scriptPath), std::ios::binary) << planted;
-    ReadOnlyFile readOnly(m_scriptPath);
-    const std::string command = MarkerCommand(Marker(L"ours.txt"));
-
-    ExpectFailureNaming(command);
-
-    std::string script;
-    ASSERT_TRUE(ReadWholeFile(m_scriptPath, script));
-    EXPECT_EQ(script, planted);
-    EXPECT_FALSE(PathExists(Marker(L"planted.txt")));
-    EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptPathTest, testing::Values(
+    AtScriptPath{ "nothing", PutNothing, NULL },
+    AtScriptPath{ "the script of an earlier call", PutEarlierScript, NULL },
+    AtScriptPath{ "a planted script", PutPlantedScript, NULL },
+    AtScriptPath{ "a hard link to another file", PutHardLink, NULL },
+    AtScriptPath{ "a folder", PutFolder, "cannot replace script" },
+    AtScriptPath{ "a read-only planted script", PutReadOnlyScript, "cannot replace script" }),
+    [](const testing::TestParamInfo<AtScriptPath>& info)
+    {
+        std::string name;
+        for ( const char* c = info.param.what; *c; c++ )
+            if ( isalnum(static_cast<unsigned char>(*c)) )
+                name += *c;
+        return name;
+    });
 
 // The command interpreter ends with the result of the script's last command: a failed
 // command is an error that names the script and the code, after the script has run.
@@ -204,31 +237,6 @@ TEST_F(ScriptRunnerTest, RunsFromTemporaryFoldersNamedOutsideAsciiOrWithCommandC
         ASSERT_TRUE(ReadWholeFile(temp.Path() + L"\\" + ScriptName, script));
         EXPECT_EQ(script, command);
         EXPECT_TRUE(PathExists(marker)) << "the script had not run";
-    }
-}
-
-// The interpreter expands %NAME% in its command line even inside quotes, so a script
-// path holding "%" is refused before anything starts.
-TEST_F(ScriptRunnerTest, TemporaryFolderHoldingAPercentSignStartsNothing)
-{
-    for ( const wchar_t* name : { L"100%", L"%PATH%" } )
-    {
-        SCOPED_TRACE(wxString(name).utf8_str().data());
-        ScratchFolder temp(name);
-        TemporaryFolderOverride useTemp(temp.Path());
-        const std::wstring marker = Marker(L"ran.txt");
-
-        try
-        {
-            RunElevatedScript(MarkerCommand(marker).c_str());
-            ADD_FAILURE() << "a script path holding % must not be started";
-        }
-        catch ( const fs::filesystem_error& e )
-        {
-            EXPECT_EQ(e.path1().wstring(), temp.Path() + L"\\" + ScriptName);
-            EXPECT_NE(std::string(e.what()).find("holding %"), std::string::npos) << e.what();
-        }
-        EXPECT_FALSE(PathExists(marker)) << "the script ran";
     }
 }
 
@@ -288,31 +296,117 @@ TEST_F(ScriptRunnerInScratchTemp, ScriptChangedBeforeItIsHeldNeverRuns)
     }
 }
 
-TEST_F(ScriptRunnerTest, MissingTemporaryFolderFailsBeforeWritingOrStarting)
+// Temporary folders that no script is started from: the call fails, and its message
+// says why and names the path.
+struct UnusableTemp
 {
-    const std::wstring missing = m_markers.Path() + L"\\no such temp";
-    TemporaryFolderOverride useTemp(missing);
-    const std::string command = MarkerCommand(Marker(L"ours.txt"));
+    const wchar_t* name;      // below the markers' folder
+    bool isFile;              // a file of that name stands there instead of a folder
+    bool exists;              // the folder is there
+    const char* message;      // in the error's message
+    std::error_code code;
+};
 
-    EXPECT_THROW(RunElevatedScript(command.c_str()), fs::filesystem_error);
-    EXPECT_FALSE(PathExists(missing));
-    EXPECT_FALSE(PathExists(Marker(L"ours.txt")));
+const UnusableTemp UnusableTemps[] = {
+    { L"no such temp", false, false, "temp_directory_path",
+      std::make_error_code(std::errc::no_such_file_or_directory) },
+    { L"temp-is-a-file", true, false, "temp_directory_path",
+      std::make_error_code(std::errc::not_a_directory) },
+    // The interpreter expands %NAME% in its command line even inside quotes.
+    { L"100%", false, true, "holding %",
+      std::error_code(ERROR_INVALID_NAME, std::system_category()) },
+    { L"%PATH%", false, true, "holding %",
+      std::error_code(ERROR_INVALID_NAME, std::system_category()) },
+};
+
+TEST_F(ScriptRunnerTest, UnusableTemporaryFolderFailsAndStartsNothing)
+{
+    for ( const UnusableTemp& temp : UnusableTemps )
+    {
+        SCOPED_TRACE(wxString(temp.name).utf8_str().data());
+        const std::wstring folder = m_markers.Path() + L"\\" + temp.name;
+        if ( temp.isFile )
+            std::ofstream(fs::path(folder)) << "x";
+        else if ( temp.exists )
+            fs::create_directory(fs::path(folder));
+        TemporaryFolderOverride useTemp(folder);
+        const std::wstring marker = Marker(L"ran.txt");
+
+        try
+        {
+            RunElevatedScript(MarkerCommand(marker).c_str());
+            ADD_FAILURE() << "no script may be started from this temporary folder";
+        }
+        catch ( const fs::filesystem_error& e )
+        {
+            EXPECT_NE(std::string(e.what()).find(temp.message), std::string::npos)
+                << e.what();
+            EXPECT_EQ(e.code(), temp.code) << e.code().message();
+            // The standard library's query names no path; the refusal names the script.
+            if ( temp.exists )
+            {
+                EXPECT_EQ(e.path1().wstring(), folder + L"\\" + ScriptName);
+            }
+        }
+        EXPECT_FALSE(PathExists(marker)) << "the script ran";
+        EXPECT_EQ(PathExists(folder), temp.exists || temp.isFile);
+    }
 }
 
-TEST_F(ScriptRunnerTest, TemporaryFolderThatIsAFileFails)
+// The held script's final path and what the interpreter is given for it.
+struct FinalPathCase
 {
-    const std::wstring notAFolder = m_markers.Path() + L"\\temp-is-a-file";
-    std::ofstream(fs::path(notAFolder)) << "x";
-    TemporaryFolderOverride useTemp(notAFolder);
+    const wchar_t* finalPath;
+    const wchar_t* given;   // null: refused
+    const char* refusal;    // in the refusal's message
+};
 
-    try
+const FinalPathCase FinalPaths[] = {
+    { L"\\\\?\\C:\\users\\me\\Temp\\temp_tindrel_test.bat",
+      L"C:\\users\\me\\Temp\\temp_tindrel_test.bat", NULL },
+    { L"\\\\?\\d:\\Tom & Jerry (x) c^d h@i j!k!\\temp_tindrel_test.bat",
+      L"d:\\Tom & Jerry (x) c^d h@i j!k!\\temp_tindrel_test.bat", NULL },
+    { L"\\\\?\\C:\\Temp \u00dcml\u00e4ut \u65e5\u672c\\temp_tindrel_test.bat",
+      L"C:\\Temp \u00dcml\u00e4ut \u65e5\u672c\\temp_tindrel_test.bat", NULL },
+    // A network folder, a volume without a drive letter, a relative path.
+    { L"\\\\?\\UNC\\server\\share\\Temp\\temp_tindrel_test.bat", NULL, "without a drive letter" },
+    { L"\\\\?\\Volume{0a1b2c3d-0000-0000-0000-100000000000}\\Temp\\temp_tindrel_test.bat",
+      NULL, "without a drive letter" },
+    { L"\\\\server\\share\\Temp\\temp_tindrel_test.bat", NULL, "without a drive letter" },
+    { L"\\\\?\\C:temp_tindrel_test.bat", NULL, "without a drive letter" },
+    { L"", NULL, "without a drive letter" },
+    // The interpreter would expand it.
+    { L"\\\\?\\C:\\100%\\temp_tindrel_test.bat", NULL, "holding %" },
+    { L"\\\\?\\C:\\%PATH%\\temp_tindrel_test.bat", NULL, "holding %" },
+    // Windows would read a file in another folder.
+    { L"\\\\?\\C:\\users\\me\\x.\\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me\\x..\\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me\\x \\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me\\..\\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me\\.\\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me\\\\temp_tindrel_test.bat", NULL, "reads as another path" },
+    { L"\\\\?\\C:\\users\\me/temp_tindrel_test.bat", NULL, "reads as another path" },
+};
+
+TEST(ScriptPathForInterpreter, IsTheFinalPathWithoutItsPrefixOrRefused)
+{
+    for ( const FinalPathCase& c : FinalPaths )
     {
-        RunElevatedScript("echo");
-        FAIL() << "a temporary folder that is a file must fail";
-    }
-    catch ( const fs::filesystem_error& e )
-    {
-        EXPECT_EQ(e.code(), std::make_error_code(std::errc::not_a_directory));
+        SCOPED_TRACE(wxString(c.finalPath).utf8_str().data());
+        const InterpreterPath path = PathForInterpreter(c.finalPath);
+        if ( c.given )
+        {
+            EXPECT_EQ(path.refusal, nullptr) << path.refusal;
+            EXPECT_EQ(path.path, c.given);
+        }
+        else
+        {
+            ASSERT_NE(path.refusal, nullptr) << wxString(path.path).utf8_str().data();
+            EXPECT_NE(std::string(path.refusal).find(c.refusal), std::string::npos)
+                << path.refusal;
+            EXPECT_TRUE(path.path.empty());
+            EXPECT_NE(path.reason, static_cast<unsigned long>(ERROR_SUCCESS));
+        }
     }
 }
 
