@@ -121,64 +121,45 @@ class ScriptStart(unittest.TestCase):
                 self.assertEqual((temp / SCRIPT_NAME).read_bytes(), REGISTRATION_SCRIPT)
                 self.assert_installed()
 
-    def test_reg_bat_on_the_users_path_never_runs(self):
-        """The user's own PATH and PATHEXT, as any program of the user can set them, would
-        make the interpreter run a reg.bat of the user's in place of Windows' REG."""
-        userbin = w.new_folder(self, w.DRIVE_C / "userbin")
-        marker = w.user_temp() / "user-reg-bat-ran.txt"
+    def test_a_reg_bat_of_the_users_never_runs(self):
+        """Where the interpreter would look for REG, a reg.bat of the user's: in the folder
+        that the installer is started from (a download folder, say), or in a folder of
+        the user's own PATH with a PATHEXT without .EXE, as any program of the user can
+        set them (the search then goes past the system folder's reg.exe)."""
+        folder = w.new_folder(self, w.DRIVE_C / "userbin")
+        marker = w.user_temp() / "reg-bat-ran.txt"
         marker.unlink(missing_ok=True)
         self.addCleanup(marker.unlink, missing_ok=True)
-        (userbin / "reg.bat").write_bytes(
+        (folder / "reg.bat").write_bytes(
             b'@echo ran> "' + w.windows_path(marker).encode() + b'"\r\n')
-        for pathext in (".BAT", ".CMD;.BAT"):
-            with self.subTest(pathext=pathext), \
-                    w.user_environment({"PATHEXT": pathext, "PATH": w.windows_path(userbin)}):
-                # The plant works: an interpreter with the user's environment runs it
-                # for REG.
-                w.wine(SYSTEM_FOLDER_WIN + r"\cmd.exe", "/c", "reg", "query", "HKCU")
+        on_path = w.windows_path(folder)
+        cases = (
+            # where, the installer's current folder, the user's variables
+            ("beside the installer", folder, {}),
+            ("on the user's PATH, PATHEXT .BAT", None, {"PATHEXT": ".BAT", "PATH": on_path}),
+            ("on the user's PATH, PATHEXT .CMD;.BAT", None,
+             {"PATHEXT": ".CMD;.BAT", "PATH": on_path}),
+        )
+        for name, cwd, variables in cases:
+            with self.subTest(name), w.user_environment(variables):
+                # The plant works: an interpreter started with the user's environment
+                # from that folder runs it for REG.
+                w.wine(SYSTEM_FOLDER_WIN + r"\cmd.exe", "/c", "reg", "query", "HKCU", cwd=cwd)
                 self.assertTrue(marker.exists(), "reg.bat did not run even for the user")
                 marker.unlink()
 
                 w.reset_machine()
-                self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120), 0)
+                self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120, cwd=cwd), 0)
                 self.assertFalse(marker.exists(), "reg.bat ran in the silent install")
                 self.assert_installed()
 
                 w.reset_machine()
-                with Wizard(self) as wizard:
+                with Wizard(self, cwd=cwd) as wizard:
                     wizard.to_finish_page()
                     wizard.click(RIGHT_BUTTON)  # Close
                     self.assertEqual(wizard.wait_exit(), 0)
                 self.assertFalse(marker.exists(), "reg.bat ran in the wizard")
                 self.assert_installed()
-
-    def test_reg_bat_in_the_folder_the_installer_is_started_from_never_runs(self):
-        downloads = w.new_folder(self, w.DRIVE_C / "Downloads")
-        marker = w.user_temp() / "reg-bat-ran.txt"
-        marker.unlink(missing_ok=True)
-        self.addCleanup(marker.unlink, missing_ok=True)
-        (downloads / "reg.bat").write_bytes(
-            b'@echo ran> "' + w.windows_path(marker).encode() + b'"\r\n')
-
-        # The plant works: an interpreter started from that folder runs it for REG.
-        w.wine("cmd", "/c", "reg", "query", "HKCU", cwd=downloads)
-        self.assertTrue(marker.exists(), "reg.bat did not run even from its own folder")
-        marker.unlink()
-
-        with self.subTest("silent"):
-            w.reset_machine()
-            self.assertEqual(w.wine(w.INSTALLER, "-s", timeout=120, cwd=downloads), 0)
-            self.assertFalse(marker.exists(), "reg.bat ran")
-            self.assert_installed()
-
-        with self.subTest("wizard"):
-            w.reset_machine()
-            with Wizard(self, cwd=downloads) as wizard:
-                wizard.to_finish_page()
-                wizard.click(RIGHT_BUTTON)  # Close
-                self.assertEqual(wizard.wait_exit(), 0)
-            self.assertFalse(marker.exists(), "reg.bat ran")
-            self.assert_installed()
 
 
 if __name__ == "__main__":
