@@ -22,17 +22,19 @@ std::wstring LongPath(const std::wstring& path)
     return L"\\\\?\\" + path;
 }
 
-// The system's own name of what the handle holds, links resolved, in the one form that
-// every volume has, with or without a drive letter. False, with the system's reason
-// kept, when the system cannot tell.
+// The system's own name of what the handle holds, links resolved. Compared only with
+// another such name, so its form does not matter: with a drive letter where there is
+// one, a volume's own name where not. (Wine cannot give the device form on a file
+// system that its mount manager does not know.) False, with the system's reason kept,
+// when the system cannot tell.
 bool FinalPathOf(HANDLE handle, std::wstring& finalPath)
 {
-    const DWORD needed = GetFinalPathNameByHandleW(handle, NULL, 0, VOLUME_NAME_NT);
+    const DWORD needed = GetFinalPathNameByHandleW(handle, NULL, 0, VOLUME_NAME_DOS);
     if ( needed == 0 )
         return false;
     finalPath.assign(needed, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, &finalPath[0], needed,
-                                                   VOLUME_NAME_NT);
+                                                   VOLUME_NAME_DOS);
     if ( length == 0 || length >= needed )
         return false;
     finalPath.resize(length);
