@@ -2,6 +2,7 @@
 
 #include "Payload.h"
 #include "../Installer/FileWriter.h"
+#include "../Installer/RemoveBundle.h"
 #include "../Installer/ScriptRunner.h"
 
 #include <cerrno>
@@ -59,7 +60,9 @@ void WriteBundleFile(const char* path, const void* data, int32_t length)
 
 void MyFrame::InstallFiles()
 {
-    fs::remove_all(BUNDLE_FOLDER);
+    // A link in the old bundle goes as a link: with administrator rights, following it
+    // would delete whatever it names.
+    RemoveBundle(L"" BUNDLE_FOLDER);
     fs::create_directories(MODULE_FOLDER);
     fs::create_directories(RESOURCES_FOLDER);
 
