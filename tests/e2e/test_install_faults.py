@@ -47,16 +47,27 @@ def unmount(folder):
 
 
 @contextlib.contextmanager
-def disk_full(test):
-    """Mounts a 4 KiB file system on the VST3 folder, too small for the module, and takes
-    it away afterwards. Mounting needs root: the test is skipped where it is refused."""
-    w.VST3.mkdir(parents=True, exist_ok=True)
-    mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", str(w.VST3)],
+def disk_full(test, folder, filler=0):
+    """Mounts a 4 KiB file system on the folder, with a file of the filler's size in it,
+    and takes it away afterwards. Mounting needs root: the test is skipped where it is
+    refused."""
+    folder.mkdir(parents=True, exist_ok=True)
+    mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4k", "tmpfs", str(folder)],
                            capture_output=True, text=True)
     if mount.returncode != 0:
         test.skipTest("cannot mount a small file system here: " + mount.stderr.strip())
-    with w.undoing(lambda: unmount(w.VST3)):
+    with w.undoing(lambda: unmount(folder)):
+        if filler:
+            (folder / "filler").write_bytes(b"f" * filler)
         yield
+
+
+@contextlib.contextmanager
+def temporary_folder_full(test):
+    """A temporary folder with no room left for the registration script."""
+    temp = w.new_folder(test, w.user_temp() / "full temp")
+    with disk_full(test, temp, filler=4096), w.temporary_folder(w.windows_path(temp)):
+        yield lambda: sorted(p.name for p in temp.iterdir())
 
 
 class PlantedScript:
@@ -121,12 +132,16 @@ class InstallFaults(unittest.TestCase):
              ["script failed", "exit code 9009", "temp_tindrel_test.bat"], True),
             ("the script could not be started", interpreter_missing,
              ["cannot start script", "temp_tindrel_test.bat"], True),
-            ("the disk is full", lambda: disk_full(self),
+            ("the disk is full", lambda: disk_full(self, w.VST3),
              ["cannot write file", MODULE_WIN], False),
+            # Nothing is left behind in the temporary folder either.
+            ("the temporary folder is full", lambda: temporary_folder_full(self),
+             ["cannot write script", "temp_tindrel_test.bat"], True),
             ("no temporary folder", lambda: w.temporary_folder(r"C:\no such folder\Temp"),
              ["temp_directory_path"], True),
             ("a read-only file at the script path",
-             lambda: read_only_script_planted(self.markers), ["temp_tindrel_test.bat"], True),
+             lambda: read_only_script_planted(self.markers),
+             ["cannot replace script", "temp_tindrel_test.bat"], True),
             ("a folder at the script path", folder_at_script_path,
              ["cannot replace script", "temp_tindrel_test.bat"], True),
         )
