@@ -9,6 +9,9 @@
 
 namespace fs = std::filesystem;
 
+unsigned long (*g_entryAttributesHook)(const std::wstring& path, unsigned long attributes) =
+    NULL;
+
 namespace
 {
 
@@ -102,6 +105,8 @@ Removal::Entry::Entry(const Removal& removal, const std::wstring& path, const ch
         m_removal.Fail(what, path, reason);
     }
     m_attributes = information.dwFileAttributes;
+    if ( g_entryAttributesHook )
+        m_attributes = g_entryAttributesHook(path, m_attributes);
 }
 
 std::wstring Removal::Entry::FinalPath() const

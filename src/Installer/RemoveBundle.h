@@ -15,4 +15,11 @@
 // and is left as it was.
 void RemoveBundle(const std::wstring& path);
 
+// Called with each entry's path and the attributes that the system gave for it, and
+// returns those that the removal goes by. Only the tests set it, to show an entry as
+// Windows shows a symbolic link or junction, which Wine cannot make; it is empty
+// otherwise.
+extern unsigned long (*g_entryAttributesHook)(const std::wstring& path,
+                                              unsigned long attributes);
+
 #endif

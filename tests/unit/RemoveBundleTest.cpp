@@ -67,4 +67,36 @@ TEST(RemoveBundle, FailureNamesTheBundleThenTheEntryThatStayed)
     }
 }
 
+// The folder that the hook below shows as Windows shows a junction or a symbolic link to
+// a folder.
+std::wstring g_shownAsLink;
+
+unsigned long ShowAsLink(const std::wstring& path, unsigned long attributes)
+{
+    return path == g_shownAsLink ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
+}
+
+// A link that Windows shows as one is removed as itself, never entered. Here it is a
+// real folder that the system cannot remove as itself while it holds files: the removal
+// stops there, and nothing in it is touched.
+TEST(RemoveBundle, LinkAsWindowsShowsItIsNeverEntered)
+{
+    ScratchFolder folder(L"remove_bundle_test");
+    const std::wstring bundle = folder.Path() + L"\\old.vst3";
+    g_shownAsLink = bundle + L"\\Contents\\Resources";
+    fs::create_directories(fs::path(g_shownAsLink + L"\\sub"));
+    std::ofstream(fs::path(g_shownAsLink + L"\\a.txt")) << "named by the link";
+    std::ofstream(fs::path(g_shownAsLink + L"\\sub\\b.txt")) << "below it";
+    g_entryAttributesHook = ShowAsLink;
+
+    EXPECT_THROW(RemoveBundle(bundle), fs::filesystem_error);
+    g_entryAttributesHook = NULL;
+
+    std::string content;
+    EXPECT_TRUE(ReadWholeFile(g_shownAsLink + L"\\a.txt", content));
+    EXPECT_EQ(content, "named by the link");
+    EXPECT_TRUE(ReadWholeFile(g_shownAsLink + L"\\sub\\b.txt", content));
+    EXPECT_EQ(content, "below it");
+}
+
 } // anonymous namespace
