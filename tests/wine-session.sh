@@ -43,5 +43,22 @@ wine_session_start() {
     # Helper processes inherit the output of the call that starts them: send it to
     # files, never to a pipe that somebody waits on.
     wineserver -p >/dev/null 2>&1
-    wineboot -i >"$prefix.boot.log" 2>&1
+    # The first wine command on a new prefix initialises it by itself; "wineboot -i" on
+    # top of that would initialise it a second time and leave two services.exe, which
+    # make service starts fail or wait out ten seconds.
+    wineboot >"$prefix.boot.log" 2>&1
+    # The desktop process that the boot starts may come up while the service database
+    # is still locked, without the RPC service; it then never registers the desktop's
+    # shell (the ShellWindows class) with COM, and nothing can reach that shell for as
+    # long as it lives. So Wine is started once more, with the RPC service running, as
+    # it always is on Windows, before any desktop process starts.
+    wineserver -k
+    wineserver -w
+    wineserver -p >/dev/null 2>&1
+    wine net start rpcss >>"$prefix.boot.log" 2>&1 || true
+    wine sc query rpcss >"$prefix.rpcss.log" 2>&1 || true
+    if ! grep -q RUNNING "$prefix.rpcss.log"; then
+        echo "wine-session: Wine's RPC service did not start (see $prefix.rpcss.log)" >&2
+        return 1
+    fi
 }

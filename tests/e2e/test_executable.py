@@ -33,7 +33,8 @@ KNOWN_DLLS = {
 # search to the system folder.
 DELAY_LOADED = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "ole32.dll",
-    "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll", "version.dll",
+    "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll", "uxtheme.dll",
+    "version.dll",
 }
 INSTALLERS = (w.INSTALLER, w.SHIPPED_SIZES_INSTALLER)
 

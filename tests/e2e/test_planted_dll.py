@@ -26,13 +26,16 @@ LOAD_DLL = w.TOOLS / "load_dll.exe"
 # Every DLL that the installer's process loads under Wine, silent or in the wizard from
 # its first page through Install to the link button (seen with WINEDEBUG=+loaddll), and
 # comdlg32, which it delay-loads for the file dialog; but for those that Wine itself
-# loads beside the program first (below).
+# loads beside the program first (below). The link brings in COM's: ieframe, which COM
+# tries first for the shell's list of windows, with the DLLs it imports (mpr, urlmon,
+# wininet, ws2_32), and actxprxy, which carries the calls to the desktop's process.
 PLANTED = [
-    "advapi32.dll", "combase.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
-    "imm32.dll", "msftedit.dll", "ole32.dll", "oleaut32.dll", "riched20.dll",
-    "rpcrt4.dll", "sechost.dll", "shcore.dll", "shell32.dll", "shlwapi.dll",
-    "ucrtbase.dll", "user32.dll", "usp10.dll", "uxtheme.dll", "version.dll",
-    "win32u.dll", "winex11.drv", "zlib1.dll",
+    "actxprxy.dll", "advapi32.dll", "combase.dll", "comctl32.dll", "comdlg32.dll",
+    "gdi32.dll", "ieframe.dll", "imm32.dll", "mpr.dll", "msftedit.dll", "ole32.dll",
+    "oleaut32.dll", "riched20.dll", "rpcrt4.dll", "sechost.dll", "shcore.dll",
+    "shell32.dll", "shlwapi.dll", "ucrtbase.dll", "urlmon.dll", "user32.dll",
+    "usp10.dll", "uxtheme.dll", "version.dll", "win32u.dll", "winex11.drv",
+    "wininet.dll", "ws2_32.dll", "zlib1.dll",
 ]
 # Loaded before the program's first instruction, where nothing of ours can restrict the
 # search yet: the two DLLs the executable imports, and the one Wine's kernel32 imports.

@@ -13,8 +13,6 @@ from winetest import (AGREE_SQUARE, LEFT_BUTTON, LICENCE, LINK_BUTTON, RIGHT_BUT
 
 SHOTS = w.BUILD / "screenshots"
 LX_HOME_URL = "https://lexorindict.test/"
-HTTPS_KEY = r"HKLM\Software\Classes\https"
-BROWSER_KEY = r"HKCU\Software\Wine\WineBrowser"
 
 WHITE = (255, 255, 255)
 PALE_YELLOW = (255, 236, 128)
@@ -40,6 +38,9 @@ def is_dark_ink(colour):
 class WizardWindowTest(unittest.TestCase):
 
     def setUp(self):
+        leftovers = w.browser_leftovers()
+        if leftovers:
+            self.fail("left by an earlier test: " + "; ".join(leftovers))
         w.reset_machine()
 
     def go_to_finish_page(self, wizard):
@@ -105,42 +106,46 @@ class WizardWindowTest(unittest.TestCase):
         self.assertFalse(w.BUNDLE.exists())
         self.assertIsNone(w.reg_values())
 
-    def test_link_hands_the_address_to_the_browser_and_changes_nothing(self):
-        # Wine's winebrowser passes https addresses to the first program of this list
-        # that starts: here one that writes down what it was given.
-        record = SHOTS.parent / "e2e-browser" / "opened.txt"
-        browser = record.parent / "browser.sh"
-        browser.parent.mkdir(parents=True, exist_ok=True)
-        browser.write_text('#!/bin/sh\nprintf "%s\\n" "$@" >> "' + str(record) + '"\n')
-        browser.chmod(0o755)
-        record.unlink(missing_ok=True)
-        self.set_browsers(str(browser))
+    def test_link_has_the_desktop_shell_start_the_browser_on_every_press(self):
+        browser = w.RecordingBrowser(w.new_folder(self, w.BUILD / "e2e-browser"))
+        with browser.registered():
+            wizard = Wizard(self)
+            page3 = self.go_to_finish_page(wizard)
+            for presses in (1, 2):
+                wizard.click(LINK_BUTTON)
+                w.wait_until(lambda: len(browser.opened()) == presses, 20,
+                             f"the browser receives press {presses}")
+                # Started by the desktop's shell, as the signed-in user, not by the
+                # elevated installer.
+                self.assertEqual([(url, parent.lower()) for url, parent in browser.opened()],
+                                 [(LX_HOME_URL, w.EXPLORER.lower())] * presses)
+            wizard.answered()
+            self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
+            self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
 
-        wizard = Wizard(self)
-        page3 = self.go_to_finish_page(wizard)
-        for presses in (1, 2):
-            wizard.click(LINK_BUTTON)
-            w.wait_until(lambda: record.exists() and len(record.read_text().split()) == presses,
-                         20, f"the browser receives press {presses}")
-            self.assertEqual(record.read_text().split(), [LX_HOME_URL] * presses)
-        wizard.answered()
-        self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
-        self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
+            wizard.click(RIGHT_BUTTON)
+            self.assertEqual(wizard.wait_exit(), 0)
 
-        wizard.click(RIGHT_BUTTON)
-        self.assertEqual(wizard.wait_exit(), 0)
+    def test_link_that_cannot_open_shows_the_error_window_starts_nothing_and_keeps_the_page(self):
+        folder = w.new_folder(self, w.BUILD / "e2e-browser")
+        browser = w.RecordingBrowser(folder)
+        with browser.registered():
+            wizard = Wizard(self)
+            page3 = self.go_to_finish_page(wizard)
+            cases = (("the desktop's shell cannot be reached", w.shell_unreachable,
+                      "page3-link-error-unreachable.png"),
+                     ("the shell has no program for https addresses",
+                      lambda: w.https_association_removed(folder),
+                      "page3-link-error-no-https.png"))
+            for case, made, shot in cases:
+                with self.subTest(case), made():
+                    self.assertFailedPressShowsTheErrorWindow(wizard, page3, shot)
+                    self.assertEqual(browser.opened(), [], "a browser was started")
 
-    def test_failed_browser_start_shows_the_error_window_and_keeps_the_page(self):
-        saved = SHOTS.parent / "e2e-browser" / "https.reg"
-        saved.parent.mkdir(parents=True, exist_ok=True)
-        self.reg("export", HTTPS_KEY, saved, "/y")
-        self.addCleanup(self.reg, "import", saved)
-        self.set_browsers("true")
+            wizard.click(RIGHT_BUTTON)
+            self.assertEqual(wizard.wait_exit(), 0)
 
-        wizard = Wizard(self)
-        page3 = self.go_to_finish_page(wizard)
-        self.reg("delete", HTTPS_KEY, "/f")
-
+    def assertFailedPressShowsTheErrorWindow(self, wizard, page3, shot):
         wizard.click(LINK_BUTTON)
         error_title = "^" + re.escape(w.ERROR_TITLE) + "$"
         errors = w.wait_until(lambda: wizard.windows(error_title), 20, "the error window shows")
@@ -148,14 +153,12 @@ class WizardWindowTest(unittest.TestCase):
         texts = [c.text for controls in w.window_text(w.ERROR_TITLE) for c in controls]
         self.assertIn(f'Could not open URL "{LX_HOME_URL}"', texts,
                       "the error window does not say what could not be opened")
-        w.screenshot(SHOTS / "page3-link-error.png")
+        w.screenshot(SHOTS / shot)
 
         w.press(errors[0], "Return")
         w.wait_until(lambda: not wizard.windows("Error$"), 10, "the error window goes")
-        self.assertSamePageAfterPress(wizard.shot("page3-after-link-error.png"), page3)
-
-        wizard.click(RIGHT_BUTTON)
-        self.assertEqual(wizard.wait_exit(), 0)
+        wizard.answered()
+        self.assertSamePageAfterPress(wizard.shot(), page3)
 
     def assertSameScreen(self, image, expected, ignored=(0, 0, 0, 0)):
         self.assertIsNone(image.differences(expected, ignored),
@@ -165,16 +168,6 @@ class WizardWindowTest(unittest.TestCase):
         """The pressed link button takes the focus, and draws it; all else is as before."""
         self.assertSameScreen(image, expected, LINK_BUTTON)
         self.assertEqual(image.background(inside(LINK_BUTTON)), WHITE)
-
-    def set_browsers(self, browsers):
-        """Points winebrowser at these programs for this test; puts the list back after."""
-        old = (w.reg_entries(BROWSER_KEY) or {}).get("Browsers")
-        self.addCleanup(w.set_value, BROWSER_KEY, "Browsers", old)
-        w.set_value(BROWSER_KEY, "Browsers", ("REG_SZ", browsers))
-
-    def reg(self, *args):
-        """Runs Wine's reg command, which must succeed."""
-        self.assertEqual(w.wine("reg", *args), 0, f"reg {args}")
 
 
 if __name__ == "__main__":

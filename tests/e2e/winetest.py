@@ -443,3 +443,94 @@ class Wizard:
 
     def end(self):
         winesession.stop(self.process)
+
+
+# The browser, as the desktop's shell starts it. Wine's shell takes the program for an
+# https address from HKLM\Software\Classes (its HKEY_CLASSES_ROOT) alone; the user's own
+# HKCU\Software\Classes is not consulted.
+
+HTTPS_KEY = r"HKLM\Software\Classes\https"
+HTTPS_COMMAND_KEY = HTTPS_KEY + r"\shell\open\command"
+# The shell's list of windows, the way in to the desktop's shell. With a TreatAs of its
+# class naming a class that nobody registered, creating it fails: the shell cannot be
+# reached.
+SHELL_WINDOWS_TREAT_AS = r"HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\TreatAs"
+NOBODYS_CLASS = "{7E1D4A5B-0C3F-4E8A-9B2D-5F6A7C8E9D01}"
+# Where the in-process tests keep the https association while they have removed it.
+UNIT_TESTS_HTTPS_COPY = r"HKCU\Software\VelmoraTests\https"
+RECORD_BROWSER = TOOLS / "record_browser.exe"
+EXPLORER = r"C:\windows\system32\explorer.exe"
+
+
+def reg(*args):
+    """Runs Wine's reg command, which must succeed."""
+    code = wine("reg", *args)
+    if code != 0:
+        raise AssertionError(f"reg {args} ended with {code}")
+
+
+def browser_leftovers():
+    """What a test that was stopped half-way can have left of its changes to the https
+    association and to the shell's registration, one description each."""
+    found = []
+    if reg_entries(HTTPS_KEY) is None:
+        found.append(f"{HTTPS_KEY} is missing (a test removed the https association)")
+    command = (reg_entries(HTTPS_COMMAND_KEY) or {}).get("(Default)", ("", ""))[1]
+    if RECORD_BROWSER.name in command:
+        found.append(f"{HTTPS_COMMAND_KEY} still starts a test's recording browser: {command}")
+    if reg_entries(SHELL_WINDOWS_TREAT_AS) is not None:
+        found.append(f"{SHELL_WINDOWS_TREAT_AS} is set (a test made the shell unreachable)")
+    if reg_entries(UNIT_TESTS_HTTPS_COPY) is not None:
+        found.append(f"{UNIT_TESTS_HTTPS_COPY} holds the in-process tests' copy of the "
+                     "https association, which they did not put back")
+    return found
+
+
+class RecordingBrowser:
+    """record_browser.exe, copied into a folder of its own, as the program that the shell
+    starts for https addresses while the block runs; the command is put back afterwards."""
+
+    def __init__(self, folder):
+        self.program = folder / RECORD_BROWSER.name
+        self.record = folder / (RECORD_BROWSER.name + ".opened.txt")
+        shutil.copy(RECORD_BROWSER, self.program)
+
+    def opened(self):
+        """(address, image path of the program that started the browser) for each start."""
+        if not self.record.exists():
+            return []
+        return [tuple(line.split("\t")) for line in
+                self.record.read_text(encoding="utf-8").splitlines()]
+
+    @contextlib.contextmanager
+    def registered(self):
+        saved = reg_entries(HTTPS_COMMAND_KEY)
+        if saved is None or "(Default)" not in saved:
+            raise AssertionError("no https command to put back: " + HTTPS_COMMAND_KEY)
+
+        def put_back():
+            reg("add", HTTPS_COMMAND_KEY, "/ve", "/d", saved["(Default)"][1], "/f")
+
+        with undoing(put_back):
+            reg("add", HTTPS_COMMAND_KEY, "/ve", "/d",
+                f'"{windows_path(self.program)}" "%1"', "/f")
+            yield self
+
+
+@contextlib.contextmanager
+def https_association_removed(folder):
+    """No program for https addresses while the block runs; the association is put back
+    from an export afterwards."""
+    saved = folder / "https.reg"
+    reg("export", HTTPS_KEY, windows_path(saved), "/y")
+    with undoing(lambda: reg("import", windows_path(saved))):
+        reg("delete", HTTPS_KEY, "/f")
+        yield
+
+
+@contextlib.contextmanager
+def shell_unreachable():
+    """The desktop's shell cannot be reached while the block runs."""
+    with undoing(lambda: reg("delete", SHELL_WINDOWS_TREAT_AS, "/f")):
+        reg("add", SHELL_WINDOWS_TREAT_AS, "/ve", "/d", NOBODYS_CLASS, "/f")
+        yield

@@ -2,6 +2,7 @@
 // order with its class, id, text, place, size, font and colours, and the labels that
 // are wrapped; then what the link button on the closing page does when the browser
 // starts and when it cannot.
+#include "BrowserSwitches.h"
 #include "ShownWizardTest.h"
 #include "Demo/LicenceText.h"
 
@@ -18,6 +19,7 @@
 
 #include <wx/msw/wrapwin.h>
 
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
@@ -449,117 +451,6 @@ private:
     wxLog* m_previous;
 };
 
-// Sets a registry value of the current user while it lives; puts back what was there.
-class RegistryValueOverride
-{
-public:
-    RegistryValueOverride(const wchar_t* key, const wchar_t* name,
-                          const std::wstring& value)
-        : m_key(NULL), m_name(name), m_had(false)
-    {
-        if ( ::RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, NULL, 0, KEY_ALL_ACCESS, NULL,
-                               &m_key, NULL) != ERROR_SUCCESS )
-        {
-            m_key = NULL;
-            return;
-        }
-        wchar_t old[1024];
-        DWORD size = sizeof(old);
-        m_had = ::RegGetValueW(m_key, NULL, name, RRF_RT_REG_SZ, NULL, old, &size)
-                == ERROR_SUCCESS;
-        if ( m_had )
-            m_old = old;
-        Set(value);
-    }
-
-    ~RegistryValueOverride()
-    {
-        if ( !m_key )
-            return;
-        if ( m_had )
-            Set(m_old);
-        else
-            ::RegDeleteValueW(m_key, m_name.c_str());
-        ::RegCloseKey(m_key);
-    }
-
-    bool IsSet() const { return m_key != NULL; }
-
-private:
-    void Set(const std::wstring& value)
-    {
-        ::RegSetValueExW(m_key, m_name.c_str(), 0, REG_SZ,
-                         reinterpret_cast<const BYTE*>(value.c_str()),
-                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-
-    HKEY m_key;
-    std::wstring m_name;
-    std::wstring m_old;
-    bool m_had;
-};
-
-// Removes the machine's handler of https addresses while it lives, keeping a copy
-// under the current user to put back afterwards.
-class HttpsAssociationRemoved
-{
-public:
-    HttpsAssociationRemoved()
-        : m_saved(false)
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, Backup);
-        HKEY source, backup;
-        if ( ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, Association, 0, KEY_READ, &source)
-             != ERROR_SUCCESS )
-            return;
-        if ( ::RegCreateKeyExW(HKEY_CURRENT_USER, Backup, 0, NULL, 0, KEY_ALL_ACCESS,
-                               NULL, &backup, NULL) == ERROR_SUCCESS )
-        {
-            m_saved = ::RegCopyTreeW(source, NULL, backup) == ERROR_SUCCESS;
-            ::RegCloseKey(backup);
-        }
-        ::RegCloseKey(source);
-        if ( m_saved )
-            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, Association);
-    }
-
-    ~HttpsAssociationRemoved()
-    {
-        if ( !m_saved )
-            return;
-        HKEY backup, target;
-        if ( ::RegOpenKeyExW(HKEY_CURRENT_USER, Backup, 0, KEY_READ, &backup)
-             != ERROR_SUCCESS )
-            return;
-        if ( ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, Association, 0, NULL, 0,
-                               KEY_ALL_ACCESS, NULL, &target, NULL) == ERROR_SUCCESS )
-        {
-            if ( ::RegCopyTreeW(backup, NULL, target) == ERROR_SUCCESS )
-                ::RegDeleteTreeW(HKEY_CURRENT_USER, Backup);
-            ::RegCloseKey(target);
-        }
-        ::RegCloseKey(backup);
-    }
-
-    // Saved, and no longer seen among the classes.
-    bool IsRemoved() const
-    {
-        HKEY key;
-        if ( ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L"https", 0, KEY_READ, &key)
-             == ERROR_SUCCESS )
-        {
-            ::RegCloseKey(key);
-            return false;
-        }
-        return m_saved;
-    }
-
-private:
-    static constexpr const wchar_t* Association = L"Software\\Classes\\https";
-    static constexpr const wchar_t* Backup = L"Software\\VelmoraTests\\https";
-    bool m_saved;
-};
-
 // Each control of the page with what the user sees of it.
 struct ShownControl
 {
@@ -586,70 +477,119 @@ std::vector<wxWindow*> TopLevelWindows()
     return std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
 }
 
-// The closing page, with the browser that Wine's winebrowser hands https addresses to
-// replaced by a Unix program that starts and opens nothing.
+// Where the desktop's shell lives: the program that starts what the shell opens.
+const wxString DesktopShellImage = "C:\\windows\\system32\\explorer.exe";
+
+// The closing page, shown at once without an install, with the program that the shell
+// starts for https addresses replaced by one that records each start and who made it.
 class LinkTest : public PagesTest
 {
 protected:
-    LinkTest()
-        : m_quietBrowser(L"Software\\Wine\\WineBrowser", L"Browsers", L"true")
-    {
-    }
-
     virtual void SetUp() wxOVERRIDE
     {
-        ASSERT_TRUE(m_quietBrowser.IsSet());
-        GoToFinishPage();
+        const std::string leftovers = BrowserLeftovers();
+        ASSERT_TRUE(leftovers.empty()) << "left by an earlier test:\n" << leftovers;
+        m_browser.reset(new RecordingBrowser);
+        ASSERT_TRUE(m_browser->IsRegistered());
+        ShowFinishPage();
+    }
+
+    // The closing page, built anew with new controls.
+    void ShowFinishPage()
+    {
+        m_inspect.SetPage(3);
+        m_inspect.ShowPage();
+        ASSERT_NE(m_inspect.LxUrlButton(), nullptr);
     }
 
     void ClickLink() { ClickButton(m_inspect.LxUrlButton()); }
 
-    RegistryValueOverride m_quietBrowser;
+    testing::AssertionResult BrowserStarted(size_t times, int seconds = 20)
+    {
+        return WaitFor("the browser is started", [&] {
+            return m_browser->Starts().size() >= times; }, seconds);
+    }
+
+    // No browser starts: none has within two seconds after the press, which is ample
+    // for a start that the press itself made.
+    testing::AssertionResult NoBrowserStarted()
+    {
+        if ( BrowserStarted(1, 2) )
+            return testing::AssertionFailure() << "a browser was started, by "
+                                               << AsText(m_browser->Starts()[0].parent);
+        return testing::AssertionSuccess();
+    }
+
+    // A press that cannot open the address: the toolkit's words for a failed start with
+    // the address and the reason, then the handler's record, and nothing else changes.
+    void ExpectFailedPress(const wxString& reason)
+    {
+        CapturedLog log;
+        const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
+
+        ClickLink();
+
+        ASSERT_EQ(log.records.size(), 2u);
+        EXPECT_EQ(log.records[0].level, wxLOG_Error);
+        const wxString failed = "Failed to open URL \"" + LxHomeUrl + "\" in default browser. ("
+                                + reason;
+        EXPECT_TRUE(log.records[0].text.StartsWith(failed) && log.records[0].text.EndsWith(")"))
+            << AsText(log.records[0].text);
+        EXPECT_EQ(log.records[1].level, wxLOG_Error);
+        EXPECT_EQ(AsText(log.records[1].text), AsText(OurMessage));
+        EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before);
+        EXPECT_TRUE(NoBrowserStarted());
+    }
+
+    std::unique_ptr<RecordingBrowser> m_browser;
 };
 
-TEST_F(LinkTest, StartedBrowserLogsNothingAndChangesNothingOnEveryPress)
+TEST_F(LinkTest, DesktopShellStartsTheBrowserOnEveryPressAndNothingElseChanges)
 {
     CapturedLog log;
     const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
     const std::vector<wxWindow*> windowsBefore = TopLevelWindows();
 
-    for ( int press = 0; press < 3; press++ )
+    for ( size_t press = 1; press <= 2; press++ )
     {
         ClickLink();
         RunIdle();
+        ASSERT_TRUE(BrowserStarted(press)) << "press " << press;
         EXPECT_EQ(m_inspect.Page(), 3);
         EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before) << "press " << press;
         EXPECT_EQ(TopLevelWindows(), windowsBefore);
     }
 
-    // Another visit of the page, with new controls, logs nothing either.
-    ClickBack();
-    ASSERT_TRUE(PrepareForInstall());
-    ClickNext();
-    ASSERT_EQ(m_inspect.Page(), 3);
+    // Another visit of the page, with new controls, opens it too.
+    ShowFinishPage();
     ClickLink();
     RunIdle();
+    ASSERT_TRUE(BrowserStarted(3));
 
+    // Each press started the browser once, from the desktop's shell, which runs as the
+    // signed-in user, and not from this elevated process.
+    const std::vector<RecordingBrowser::Start> starts = m_browser->Starts();
+    EXPECT_EQ(starts.size(), 3u);
+    for ( const RecordingBrowser::Start& start : starts )
+    {
+        EXPECT_EQ(AsText(start.address), AsText(LxHomeUrl));
+        EXPECT_TRUE(start.parent.IsSameAs(DesktopShellImage, false)) << AsText(start.parent);
+    }
     EXPECT_EQ(log.records.size(), 0u);
 }
 
-TEST_F(LinkTest, FailedStartLogsTheToolkitsErrorThenOurs)
+TEST_F(LinkTest, UnreachableShellLogsTheFailedStartAndStartsNothing)
+{
+    ShellUnreachable unreachable;
+    ASSERT_TRUE(unreachable.IsSet());
+    ExpectFailedPress("CoCreateInstance(ShellWindows) returned 0x80040154");
+}
+
+TEST_F(LinkTest, ShellWithoutAnHttpsProgramLogsTheFailedStart)
 {
     HttpsAssociationRemoved noHandler;
     ASSERT_TRUE(noHandler.IsRemoved());
-    CapturedLog log;
-    const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
-
-    ClickLink();
-
-    ASSERT_EQ(log.records.size(), 2u);
-    EXPECT_EQ(log.records[0].level, wxLOG_Error);
-    EXPECT_TRUE(log.records[0].text.StartsWith(
-        "Failed to open URL \"" + LxHomeUrl + "\" in default browser"))
-        << AsText(log.records[0].text);
-    EXPECT_EQ(log.records[1].level, wxLOG_Error);
-    EXPECT_EQ(AsText(log.records[1].text), AsText(OurMessage));
-    EXPECT_TRUE(ShownPage(m_inspect.Panel()) == before);
+    ExpectFailedPress("IShellDispatch2::ShellExecute returned 0x00000001");
 }
 
 // Looks at the toolkit's error window while it runs modally, then presses its OK
@@ -763,8 +703,8 @@ private:
 
 TEST_F(LinkTest, FailedStartShowsTheToolkitsErrorWindowAtTheNextIdleTime)
 {
-    HttpsAssociationRemoved noHandler;
-    ASSERT_TRUE(noHandler.IsRemoved());
+    ShellUnreachable unreachable;
+    ASSERT_TRUE(unreachable.IsSet());
     wxLogGui* const gui = new wxLogGui;
     wxLog* const previous = wxLog::SetActiveTarget(gui);
     const std::vector<ShownControl> before = ShownPage(m_inspect.Panel());
