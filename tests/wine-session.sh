@@ -1,6 +1,8 @@
 # Sourced by the scripts that run Windows programs: starts a private Xvfb display and a
 # private, persistent wineserver on a new Wine prefix, and stops both on exit.
 #   wine_session_start <prefix folder>
+# Or starts Wine on an existing prefix as a session does, for the current display:
+#   wine_start_with_rpc
 # Every wine command of the session, wineboot included, runs with DISPLAY set, since a
 # wineserver first started without a display leaves later windows hanging.
 
@@ -47,18 +49,26 @@ wine_session_start() {
     # top of that would initialise it a second time and leave two services.exe, which
     # make service starts fail or wait out ten seconds.
     wineboot >"$prefix.boot.log" 2>&1
-    # The desktop process that the boot starts may come up while the service database
-    # is still locked, without the RPC service; it then never registers the desktop's
-    # shell (the ShellWindows class) with COM, and nothing can reach that shell for as
-    # long as it lives. So Wine is started once more, with the RPC service running, as
-    # it always is on Windows, before any desktop process starts.
-    wineserver -k
+    wine_start_with_rpc persistent
+}
+
+# Starts Wine on the prefix in WINEPREFIX anew, ending whatever of it runs, with Wine's RPC
+# service running, as it always is on Windows, before any desktop process starts. A
+# desktop process that comes up without it (as the one that the boot starts may, while
+# the service database is still locked) never registers the desktop's shell (the
+# ShellWindows class) with COM, and nothing can reach that shell for as long as it
+# lives. With "persistent", the wineserver then stays until it is ended.
+#   wine_start_with_rpc [persistent]
+wine_start_with_rpc() {
+    wineserver -k >/dev/null 2>&1 || true
     wineserver -w
-    wineserver -p >/dev/null 2>&1
-    wine net start rpcss >>"$prefix.boot.log" 2>&1 || true
-    wine sc query rpcss >"$prefix.rpcss.log" 2>&1 || true
-    if ! grep -q RUNNING "$prefix.rpcss.log"; then
-        echo "wine-session: Wine's RPC service did not start (see $prefix.rpcss.log)" >&2
+    if [ "${1:-}" = persistent ]; then
+        wineserver -p >/dev/null 2>&1
+    fi
+    wine net start rpcss >"$WINEPREFIX.net.log" 2>&1 || true
+    wine sc query rpcss >"$WINEPREFIX.rpcss.log" 2>&1 || true
+    if ! grep -q RUNNING "$WINEPREFIX.rpcss.log"; then
+        echo "wine-session: Wine's RPC service did not start (see $WINEPREFIX.rpcss.log)" >&2
         return 1
     fi
 }
