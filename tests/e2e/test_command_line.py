@@ -50,6 +50,7 @@ class CommandLine(unittest.TestCase):
                     w.press(wizard.window, "alt+F4")
                 self.assertEqual(wizard.wait_exit(), 0)
                 self.assertFalse(w.BUNDLE.exists())
+                self.assertIsNone(w.reg_values())
 
 
 if __name__ == "__main__":

@@ -98,13 +98,6 @@ class WizardWindowTest(unittest.TestCase):
         wizard.click(RIGHT_BUTTON)
         self.assertEqual(wizard.wait_exit(), 0)
 
-    def test_cancel_ends_with_exit_0_and_installs_nothing(self):
-        wizard = Wizard(self)
-        wizard.click(LEFT_BUTTON)
-        self.assertEqual(wizard.wait_exit(), 0)
-        self.assertFalse(w.BUNDLE.exists())
-        self.assertIsNone(w.reg_values())
-
     def test_link_hands_the_address_to_the_browser_and_changes_nothing(self):
         # Wine's winebrowser passes https addresses to the first program of this list
         # that starts: here one that writes down what it was given.
@@ -123,8 +116,7 @@ class WizardWindowTest(unittest.TestCase):
             w.wait_until(lambda: record.exists() and len(record.read_text().split()) == presses,
                          20, f"the browser receives press {presses}")
             self.assertEqual(record.read_text().split(), [LX_HOME_URL] * presses)
-        wizard.answered()
-        self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
+        self.assertEqual(wizard.other_windows(), [], "another window showed")
         self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
 
         wizard.click(RIGHT_BUTTON)
