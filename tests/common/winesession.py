@@ -119,9 +119,15 @@ def processes(image=None, prefix=PREFIX):
 KEY_NOT_FOUND = "reg: Unable to find the specified registry key"
 
 
+# By its full path: a bare "reg" goes through Wine's start.exe and the shell's search,
+# which is slower and once failed here to start it ("ShellExecuteEx failed: Internal
+# error").
+REG_EXE = r"C:\windows\system32\reg.exe"
+
+
 def reg(*args):
     """Runs Wine's reg command with English messages; returns its run, output as text."""
-    return subprocess.run(["wine", "reg", *args], capture_output=True, text=True,
+    return subprocess.run(["wine", REG_EXE, *args], capture_output=True, text=True,
                           encoding="utf-8", errors="replace", stdin=subprocess.DEVNULL,
                           env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60)
 
