@@ -67,7 +67,9 @@ def leftovers():
             found.append(f"{path} is missing")
         elif WINE_BUILTIN_MARK not in path.read_bytes()[:0x80]:
             found.append(f"{path} is not Wine's own program (a stand-in was put there)")
-    if "cmd.exe" in (reg_entries(DLL_OVERRIDES_KEY) or {}):
+    # The registry can be read only while reg.exe is there; its absence is said above.
+    reg_usable = (SYSTEM_FOLDER / "reg.exe").is_file()
+    if reg_usable and "cmd.exe" in (reg_entries(DLL_OVERRIDES_KEY) or {}):
         found.append(f"{DLL_OVERRIDES_KEY} still forces cmd.exe native")
     if os.path.ismount(VST3):
         found.append(f"a file system is still mounted on {VST3}")
@@ -254,23 +256,30 @@ def message_text(title):
     return None
 
 
-def run_answering_reports(*args, timeout=120):
-    """Runs a Windows program to its end, answering every box titled with the display
-    name (the report of a failed silent install) with Return. Returns the exit code and
-    the texts of the boxes answered."""
-    process = start(*args)
+def answer_reports(process, timeout=120, what="the program ends"):
+    """Waits for the program to end, answering every box titled with the display name
+    (the report of an unhandled exception) with Return. Returns the texts of the boxes
+    answered."""
     answered = {}
-    deadline = time.monotonic() + timeout
+
+    def ended():
+        for box in windows_of(process, "^" + DISPLAY_NAME + "$"):
+            if box not in answered:
+                answered[box] = message_text(DISPLAY_NAME)
+            press(box, "Return")
+        return process.poll() is not None
+
+    wait_until(ended, timeout, what, step=0.1)
+    return list(answered.values())
+
+
+def run_answering_reports(*args, timeout=120):
+    """Runs a Windows program to its end, answering every report box. Returns the exit
+    code and the texts of the boxes answered."""
+    process = start(*args)
     try:
-        while process.poll() is None:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{args} did not end within {timeout} s")
-            for box in windows_of(process, "^" + DISPLAY_NAME + "$"):
-                if box not in answered:
-                    answered[box] = message_text(DISPLAY_NAME)
-                press(box, "Return")
-            time.sleep(0.1)
-        return process.returncode, list(answered.values())
+        reports = answer_reports(process, timeout, f"{args} ends")
+        return process.returncode, reports
     finally:
         winesession.stop(process)
 
