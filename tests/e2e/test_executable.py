@@ -84,7 +84,8 @@ class Executable(unittest.TestCase):
             for root in (SOURCE, w.BUILD.resolve()):
                 for encoding in ("utf-8", "utf-16-le"):
                     with self.subTest(exe=exe.name, root=str(root), encoding=encoding):
-                        self.assertNotIn(str(root).encode(encoding), image)
+                        self.assertFalse(str(root).encode(encoding) in image,
+                                         "the executable holds the folder's name")
 
 
 class PayloadRule(unittest.TestCase):
