@@ -209,8 +209,11 @@ class InstallFaults(unittest.TestCase):
             boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
             self.assertEqual(len(boxes), 1)
             w.press(boxes[0], answer)
-            w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+            # After Abort the next box may show before this one has gone.
+            w.wait_until(lambda: boxes[0] not in wizard.windows("^" + BOX_TITLE + "$"), 10,
                          "the box goes")
+        w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+                     "no box is left")
 
     def test_planted_script_is_replaced_and_its_commands_never_run(self):
         planted = PlantedScript(self.markers)
