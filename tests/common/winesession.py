@@ -158,9 +158,10 @@ def reg_values(key=KEY):
 def reset_machine_registry():
     """No uninstall key; fails when the key is still there afterwards."""
     out = reg("delete", KEY, "/f")
-    if reg_entries(KEY) is not None:
-        raise RuntimeError(f"the uninstall key is still there after reg delete "
-                           f"({out.returncode}: {(out.stdout + out.stderr).strip()!r})")
+    left = reg_entries(KEY)
+    if left is not None:
+        raise RuntimeError(f"the uninstall key is still there, holding {left}, after reg "
+                           f"delete ({out.returncode}: {(out.stdout + out.stderr).strip()!r})")
 
 
 def remove(path):
