@@ -117,6 +117,7 @@ def processes(image=None, prefix=PREFIX):
 # What Wine's reg says, alone, when the key it was given does not exist; it ends with 1
 # then, as it does on every other failure.
 KEY_NOT_FOUND = "reg: Unable to find the specified registry key"
+DONE = "reg: The operation completed successfully"
 
 
 # By its full path: a bare "reg" goes through Wine's start.exe and the shell's search,
@@ -156,8 +157,12 @@ def reg_values(key=KEY):
 
 
 def reset_machine_registry():
-    """No uninstall key; fails when the key is still there afterwards."""
+    """No uninstall key; fails when the key is still there afterwards. A delete that
+    gives neither of reg's own answers (once here, right after other tests: exit code 1
+    and no output at all, the key left) is made once more before that check."""
     out = reg("delete", KEY, "/f")
+    if out.stdout.strip() not in (DONE, KEY_NOT_FOUND):
+        out = reg("delete", KEY, "/f")
     left = reg_entries(KEY)
     if left is not None:
         raise RuntimeError(f"the uninstall key is still there, holding {left}, after reg "
