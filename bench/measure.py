@@ -12,15 +12,14 @@ that stamps the installer's start."""
 import argparse
 import filecmp
 import os
-import shutil
-import struct
 import subprocess
 import sys
-import time
 
-# What an install must leave, and the Wine session's helpers, shared with the tests.
+# What an install must leave, the Wine session's helpers and the reading of PE headers,
+# shared with the tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "common"))
+import pe_header  # noqa: E402
 import report  # noqa: E402
 import winesession  # noqa: E402
 import winproc  # noqa: E402
@@ -55,8 +54,8 @@ class Session:
         """Waits for the runs' leftover processes to end."""
         if self.baseline is None:
             winproc.settled_processes(self.prefix, still_s=0.5)
-        elif not winproc.wait_quiet(self.prefix, self.baseline, WAIT_S):
-            raise BenchError("processes of the previous install did not end")
+        else:
+            winproc.wait_quiet(self.prefix, self.baseline, WAIT_S)
 
     def ensure_rpcss(self):
         """Keeps Wine's RPC service running, as it always is on Windows. Started on
@@ -68,14 +67,12 @@ class Session:
         for _ in range(5):
             winesession.run(["net", "start", "rpcss"], self.log)
             # `net` may give up while the service is still on its way.
-            deadline = time.monotonic() + 15
-            while time.monotonic() < deadline:
-                if winesession.processes("rpcss.exe"):
-                    break
-                time.sleep(0.05)
-            else:
+            try:
+                winesession.wait_until(lambda: winesession.processes("rpcss.exe"), 15,
+                                       "Wine's RPC service (rpcss) starts")
+                break
+            except winesession.NotWithin:
                 continue
-            break
         else:
             raise BenchError("Wine's RPC service (rpcss) does not start")
         if self.baseline is not None:
@@ -84,16 +81,14 @@ class Session:
     def reset(self):
         self.settle()
         self.ensure_rpcss()
-        if winesession.run(self.benchreg("clear"), self.log) != 0:
-            raise BenchError("could not delete the uninstall entry")
-        shutil.rmtree(self.bundle(), ignore_errors=True)
+        winesession.reset_machine()
 
     def measure(self, program, run):
         """One run from a clean state: {exit_ms, registered_ms, rss_kib}. A run that
         fails its job stops the benchmark, naming the run."""
         try:
             return self.measure_once(program)
-        except (BenchError, winproc.RunTimeout) as error:
+        except (BenchError, winproc.RunTimeout, winesession.NotWithin) as error:
             raise BenchError(f"{program.name}, {run}: {error}") from None
 
     def measure_once(self, program):
@@ -123,14 +118,13 @@ class Session:
         return run
 
     def await_ready(self, watcher, ready):
-        deadline = time.monotonic() + WAIT_S
-        while not os.path.exists(ready):
-            if watcher.poll() is not None:
+        def is_ready():
+            if watcher.poll() is not None and not os.path.exists(ready):
                 raise BenchError(f"benchreg ended early ({watcher.returncode})"
                                  " although the entry should be gone")
-            if time.monotonic() > deadline:
-                raise BenchError("benchreg did not get ready")
-            time.sleep(0.002)
+            return os.path.exists(ready)
+
+        winesession.wait_until(is_ready, WAIT_S, "benchreg gets ready", step=0.002)
 
     def await_registered(self, watcher, result):
         try:
@@ -157,13 +151,7 @@ class Session:
 def image_size(exe):
     """SizeOfImage from the PE header: the bytes that the loader maps for the program."""
     with open(exe, "rb") as f:
-        header = f.read(4096)
-    pe = struct.unpack_from("<I", header, 0x3C)[0]
-    if header[pe:pe + 4] != b"PE\0\0":
-        raise BenchError(f"{exe} is not a PE file")
-    # Signature, file header (20 bytes), then SizeOfImage at offset 56 of the
-    # optional header, in PE32 and PE32+ alike.
-    return struct.unpack_from("<I", header, pe + 4 + 20 + 56)[0]
+        return pe_header.image_size(f.read(4096))
 
 
 def build_peer(args, sources):

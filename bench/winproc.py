@@ -10,7 +10,7 @@ import shutil
 import signal
 import time
 
-from winesession import processes
+from winesession import NotWithin, processes, wait_until
 
 WINE = shutil.which("wine") or "wine"
 TIME = "/usr/bin/time"  # GNU time, not the shell's keyword
@@ -68,26 +68,25 @@ def timed_run(args, log_path, rss_path, timeout_s):
 
 
 def settled_processes(prefix, still_s=1.0, timeout_s=30.0):
-    """The session's processes once the set has not changed for still_s seconds."""
-    deadline = time.monotonic() + timeout_s
-    current = processes(prefix=prefix)
-    since = time.monotonic()
-    while time.monotonic() < deadline:
-        time.sleep(0.05)
+    """The session's processes once the set has not changed for still_s seconds, or as
+    they are after timeout_s."""
+    seen = {"set": processes(prefix=prefix), "since": time.monotonic()}
+
+    def settled():
         now = processes(prefix=prefix)
-        if now != current:
-            current, since = now, time.monotonic()
-        elif time.monotonic() - since >= still_s:
-            break
-    return current
+        if now != seen["set"]:
+            seen.update(set=now, since=time.monotonic())
+        return time.monotonic() - seen["since"] >= still_s
+
+    try:
+        wait_until(settled, timeout_s, "the session's processes settle")
+    except NotWithin:
+        pass
+    return seen["set"]
 
 
 def wait_quiet(prefix, baseline, timeout_s=20.0):
     """Waits until no process of the session is left beyond the baseline (whatever a
-    run left running, such as a peer's helpers). False on time-out."""
-    deadline = time.monotonic() + timeout_s
-    while time.monotonic() < deadline:
-        if processes(prefix=prefix) <= baseline:
-            return True
-        time.sleep(0.005)
-    return False
+    run left running, such as a peer's helpers); fails with NotWithin on time-out."""
+    wait_until(lambda: processes(prefix=prefix) <= baseline, timeout_s,
+               "the processes of the previous run end", step=0.005)

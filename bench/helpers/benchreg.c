@@ -6,9 +6,7 @@
          Arms a change notification on the parent key, then writes READY. As soon as all
          five values are present, writes RESULT: the system time of that moment (100 ns
          units since 1601, the precise clock), then one "name=value" line per value.
-         Exits 0 then, 2 on timeout.
-     benchreg clear
-         Deletes the entry with everything under it. */
+         Exits 0 then, 2 on timeout. */
 #include "expected_install.h"
 
 #include <windows.h>
@@ -90,23 +88,10 @@ static int Wait(const wchar_t* readyPath, const wchar_t* resultPath, DWORD timeo
     return WriteTextFile(resultPath, text) ? 0 : 3;
 }
 
-static int Clear(void)
-{
-    HKEY parent;
-    if ( RegOpenKeyExW(HKEY_LOCAL_MACHINE, ParentKey, 0, KEY_ALL_ACCESS, &parent)
-         != ERROR_SUCCESS )
-        return 3;
-    const LSTATUS status = RegDeleteTreeW(parent, EntryKey);
-    RegCloseKey(parent);
-    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 0 : 3;
-}
-
 int wmain(int argc, wchar_t** argv)
 {
-    if ( argc == 2 && wcscmp(argv[1], L"clear") == 0 )
-        return Clear();
     if ( argc == 5 && wcscmp(argv[1], L"wait") == 0 )
         return Wait(argv[2], argv[3], (DWORD)wcstoul(argv[4], NULL, 10));
-    fputs("usage: benchreg wait READY RESULT TIMEOUT_MS | benchreg clear\n", stderr);
+    fputs("usage: benchreg wait READY RESULT TIMEOUT_MS\n", stderr);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 ElevationCalls g_elevationCalls = { ProcessIsElevated, RestartElevated };
+ShellExecuteCall g_shellExecute = ShellExecuteW;
 
 bool ProcessIsElevated()
 {
@@ -30,5 +31,5 @@ void RestartElevated(const wxString& executablePath)
 {
     // The path goes over as wide text: in the ANSI code page a user folder named in
     // another script would turn into an empty path and restart nothing.
-    ShellExecuteW(NULL, L"runas", executablePath.wc_str(), NULL, NULL, SW_SHOWNORMAL);
+    g_shellExecute(NULL, L"runas", executablePath.wc_str(), NULL, NULL, SW_SHOWNORMAL);
 }

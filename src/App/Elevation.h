@@ -2,6 +2,8 @@
 #define VELMORA_ELEVATION_H
 
 class wxString;
+struct HINSTANCE__;
+struct HWND__;
 
 // Whether this process runs with raised administrator rights. A query that fails
 // counts as not elevated.
@@ -20,5 +22,14 @@ struct ElevationCalls
 };
 
 extern ElevationCalls g_elevationCalls;
+
+// The shell call with which RestartElevated asks for the restart: ShellExecuteW. Only a
+// test replaces it, with one that notes the verb before it calls the shell, since Wine
+// starts a program the same way whatever verb it is given.
+typedef HINSTANCE__* (__stdcall *ShellExecuteCall)(HWND__* owner, const wchar_t* verb,
+                                                   const wchar_t* file,
+                                                   const wchar_t* parameters,
+                                                   const wchar_t* folder, int show);
+extern ShellExecuteCall g_shellExecute;
 
 #endif

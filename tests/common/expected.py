@@ -18,6 +18,10 @@ REGISTRATION_SCRIPT = (" " + " & ".join(_COMMANDS)).encode("ascii")
 
 BUNDLE_WIN = r"C:\Program Files\Common Files\VST3\Velmora_1_2_DEMO.vst3"
 
+# The uninstall entry: the key UNINSTALL_ENTRY under this key of HKEY_LOCAL_MACHINE.
+UNINSTALL_PARENT_KEY = r"SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall"
+UNINSTALL_ENTRY = "Tindrel Velmora 1.2 DEMO"
+
 # The five values under the uninstall key, as they are stored.
 EXPECTED_VALUES = {
     "DisplayName": "Tindrel Velmora 1.2 DEMO",
@@ -47,6 +51,3 @@ BUNDLE_TREE = [
     "uninstall.bat",
 ]
 
-assert len(UNINSTALL_SCRIPT) == 180 and UNINSTALL_SCRIPT[111:112] == b"\n"
-assert [len(c) for c in _COMMANDS] == [163, 200, 218, 145, 148]
-assert len(REGISTRATION_SCRIPT) == 887

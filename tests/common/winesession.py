@@ -1,15 +1,19 @@
 """What the end-to-end tests and the benchmark share about the Wine session that
 tests/wine-session.sh has started (WINEPREFIX and DISPLAY set): where the installed
 product lives in the prefix, starting Windows programs with their output in a log file,
-this prefix's own processes, and the registry.
+waiting, this prefix's own processes, the registry, and the machine's reset to its state
+before any install.
 
 Every wine call's output goes to a file, never to a pipe that somebody reads: Wine's
 helper processes inherit it and would keep the pipe open as long as they live."""
 
 import os
 import pathlib
+import shutil
 import subprocess
 import time
+
+from expected import UNINSTALL_ENTRY, UNINSTALL_PARENT_KEY
 
 PREFIX = pathlib.Path(os.environ["WINEPREFIX"])
 DRIVE_C = PREFIX / "drive_c"
@@ -20,11 +24,7 @@ MODULE = BUNDLE / "Contents" / "x86_64-win" / "Velmora_1_2_DEMO.vst3"
 UIDESC = BUNDLE / "Contents" / "Resources" / "editor.uidesc"
 UNINSTALL_BAT = BUNDLE / "uninstall.bat"
 
-KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Tindrel Velmora 1.2 DEMO"
-
-# Windows' REG command, by its full path: a bare "reg" is looked up along the user's PATH
-# and PATHEXT, which a test may point at a reg.bat of its own.
-REG = r"C:\windows\system32\reg.exe"
+KEY = "HKLM\\" + UNINSTALL_PARENT_KEY + "\\" + UNINSTALL_ENTRY
 
 
 def windows_path(path):
@@ -72,16 +72,20 @@ def run(args, log, timeout=60, cwd=None):
         stop(process)
 
 
+class NotWithin(AssertionError):
+    """What was waited for did not happen in time."""
+
+
 def wait_until(predicate, timeout, what, step=0.05):
-    """The predicate's first true result, asked until the time runs out; then fails,
-    saying what never happened."""
+    """The predicate's first true result, asked until the time runs out; then fails
+    with NotWithin, saying what never happened."""
     deadline = time.monotonic() + timeout
     while True:
         result = predicate()
         if result:
             return result
         if time.monotonic() >= deadline:
-            raise AssertionError(f"{what}: not within {timeout} s")
+            raise NotWithin(f"{what}: not within {timeout} s")
         time.sleep(step)
 
 
@@ -110,14 +114,37 @@ def processes(image=None, prefix=PREFIX):
     return pids
 
 
+# What Wine's reg says, alone, when the key it was given does not exist; it ends with 1
+# then, as it does on every other failure.
+KEY_NOT_FOUND = "reg: Unable to find the specified registry key"
+DONE = "reg: The operation completed successfully"
+
+
+# By its full path: a bare "reg" goes through Wine's start.exe and the shell's search,
+# which is slower, once failed here to start it ("ShellExecuteEx failed: Internal
+# error"), and follows the user's PATH and PATHEXT, which a test may point at a reg.bat
+# of its own.
+REG_EXE = r"C:\windows\system32\reg.exe"
+
+
+def reg(*args):
+    """Runs Wine's reg command with English messages; returns its run, output as text."""
+    return subprocess.run(["wine", REG_EXE, *args], capture_output=True, text=True,
+                          encoding="utf-8", errors="replace", stdin=subprocess.DEVNULL,
+                          env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=60)
+
+
 def reg_entries(key):
-    """The values under the key as {name: (type, data)}, or None when the key is missing."""
-    out = subprocess.run(["wine", REG, "query", key], capture_output=True,
-                         stdin=subprocess.DEVNULL, timeout=60)
+    """The values under the key as {name: (type, data)}, or None when the key is missing.
+    Any other failure of the query raises, so that it never passes for a missing key."""
+    out = reg("query", key)
     if out.returncode != 0:
-        return None
+        if out.returncode == 1 and out.stdout.strip() == KEY_NOT_FOUND:
+            return None
+        raise RuntimeError(f"reg query {key!r} failed with {out.returncode}: "
+                           f"{(out.stdout + out.stderr).strip()!r}")
     entries = {}
-    for line in out.stdout.decode("utf-8", "replace").splitlines():
+    for line in out.stdout.splitlines():
         parts = line.strip().split("    ")
         if len(parts) == 3 and parts[1].startswith("REG_"):
             entries[parts[0]] = (parts[1], parts[2])
@@ -128,3 +155,34 @@ def reg_values(key=KEY):
     """The values under the key as {name: data}, or None when the key is missing."""
     entries = reg_entries(key)
     return None if entries is None else {name: data for name, (_, data) in entries.items()}
+
+
+def reset_machine_registry():
+    """No uninstall key; fails when the key is still there afterwards. A delete that
+    gives neither of reg's own answers (once here, right after other tests: exit code 1
+    and no output at all, the key left) is made once more before that check."""
+    out = reg("delete", KEY, "/f")
+    if out.stdout.strip() not in (DONE, KEY_NOT_FOUND):
+        out = reg("delete", KEY, "/f")
+    left = reg_entries(KEY)
+    if left is not None:
+        raise RuntimeError(f"the uninstall key is still there, holding {left}, after reg "
+                           f"delete ({out.returncode}: {(out.stdout + out.stderr).strip()!r})")
+
+
+def remove(path):
+    """Removes whatever stands at the path: a link or a file by itself, a folder with
+    everything in it; fails when something is still there afterwards."""
+    if path.is_symlink() or path.is_file():
+        path.unlink()
+    elif path.exists():
+        shutil.rmtree(path)
+    if path.exists() or path.is_symlink():
+        raise RuntimeError(f"{path} is still there after its removal")
+
+
+def reset_machine():
+    """No bundle, no uninstall key, no registration script: as before any install."""
+    reset_machine_registry()
+    remove(BUNDLE)
+    remove(registration_script())

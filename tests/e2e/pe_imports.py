@@ -1,14 +1,13 @@
 """The DLLs a Windows executable names for loading: those it imports the usual way
 (its import table, as objdump reads it) and those it delay-loads."""
 
-import collections
 import re
 import struct
 import subprocess
 
-OBJDUMP = "x86_64-w64-mingw32-objdump"
+from pe_header import sections
 
-Section = collections.namedtuple("Section", "rva size file_offset file_size")
+OBJDUMP = "x86_64-w64-mingw32-objdump"
 
 # A delay-load descriptor: attributes 1 (its addresses are RVAs), the RVAs of the DLL's
 # name, of its module handle, of its address table and of its name table, then three
@@ -22,17 +21,6 @@ def static_imports(path):
     headers = subprocess.run([OBJDUMP, "-p", str(path)], capture_output=True, text=True,
                              check=True).stdout
     return [dll.lower() for dll in re.findall(r"DLL Name: (\S+)", headers)]
-
-
-def sections(image):
-    pe_header = struct.unpack_from("<I", image, 0x3C)[0]
-    count, optional_header_size = struct.unpack_from("<H12xH", image, pe_header + 6)
-    table = pe_header + 24 + optional_header_size
-    found = []
-    for n in range(count):
-        size, rva, file_size, file_offset = struct.unpack_from("<4I", image, table + 40 * n + 8)
-        found.append(Section(rva, size, file_offset, file_size))
-    return found
 
 
 def delay_loaded(path):

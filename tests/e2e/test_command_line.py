@@ -43,6 +43,7 @@ class CommandLine(unittest.TestCase):
 
     def test_wizard_ends_with_zero_through_cancel_and_the_close_box(self):
         for words, close in ((["--"], "cancel"), ([], "close box")):
+            w.reset_machine()
             with self.subTest(words=words, close=close), Wizard(self, *words) as wizard:
                 if close == "cancel":
                     wizard.click(LEFT_BUTTON)
@@ -50,6 +51,7 @@ class CommandLine(unittest.TestCase):
                     w.press(wizard.window, "alt+F4")
                 self.assertEqual(wizard.wait_exit(), 0)
                 self.assertFalse(w.BUNDLE.exists())
+                self.assertIsNone(w.reg_values())
 
 
 if __name__ == "__main__":

@@ -37,6 +37,7 @@ DELAY_LOADED = {
     "version.dll",
 }
 INSTALLERS = (w.INSTALLER, w.SHIPPED_SIZES_INSTALLER)
+SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
 
 
 def tool(name, *args):
@@ -78,6 +79,14 @@ class Executable(unittest.TestCase):
                 payload = module.read_bytes() + uidesc.read_bytes()
                 self.assertEqual(image.count(payload), 1)
 
+    def test_holds_no_folder_of_the_machine_that_built_it(self):
+        for exe in INSTALLERS:
+            image = exe.read_bytes()
+            for root in (SOURCE, w.BUILD.resolve()):
+                for encoding in ("utf-8", "utf-16-le"):
+                    with self.subTest(exe=exe.name, root=str(root), encoding=encoding):
+                        self.assertFalse(str(root).encode(encoding) in image,
+                                         "the executable holds the folder's name")
 
 
 class PayloadRule(unittest.TestCase):
@@ -85,7 +94,6 @@ class PayloadRule(unittest.TestCase):
     file when the build is configured, a file that the build makes in the build step that
     checks it before the payload is assembled."""
 
-    SOURCE = pathlib.Path(__file__).resolve().parent.parent.parent
     TOO_LARGE = "must be smaller than 2 GiB"
 
     def setUp(self):
@@ -102,7 +110,7 @@ class PayloadRule(unittest.TestCase):
     def configure(self, module):
         """Runs the rule as configuring does, in script mode. Past the size check it writes
         the payload's assembly source into the folder; returns the run and that file."""
-        rule = self.SOURCE / "tests" / "tools" / "payload_limit.cmake"
+        rule = SOURCE / "tests" / "tools" / "payload_limit.cmake"
         out = subprocess.run(["cmake", "-DMODULE=" + str(module),
                               "-DUIDESC=" + str(w.PAYLOAD_UIDESC),
                               "-DOUT=" + str(self.folder), "-P", str(rule)],
@@ -111,7 +119,7 @@ class PayloadRule(unittest.TestCase):
 
     def build_step(self, module):
         return subprocess.run(["cmake", "-DPAYLOAD_FILE=" + str(module), "-P",
-                               str(self.SOURCE / "payload" / "CheckPayloadFile.cmake")],
+                               str(SOURCE / "payload" / "CheckPayloadFile.cmake")],
                               capture_output=True, text=True)
 
     def assertRefusedAsTooLarge(self, out):

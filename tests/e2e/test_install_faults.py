@@ -182,15 +182,7 @@ class InstallFaults(unittest.TestCase):
                 else:
                     fault.enter_context(interpreter_missing())
                 with Wizard(self) as wizard:
-                    wizard.tick_agreement()
-                    wizard.go(RIGHT_BUTTON, 2)
-
-                    wizard.click(RIGHT_BUTTON)          # Install, which fails
-                    boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
-                    self.assertEqual(len(boxes), 1)
-                    w.press(boxes[0], "i")              # Ignore
-                    w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
-                                 "the box goes")
+                    self.install_failing(wizard, "i")   # Ignore
                     self.assertEqual(wizard.page(), 2, "the wizard left the Install page")
                     self.assertIsNone(wizard.process.poll())
                     fault.close()
@@ -201,6 +193,42 @@ class InstallFaults(unittest.TestCase):
                     self.assertEqual(w.tree(w.BUNDLE), BUNDLE_TREE)
                     wizard.click(RIGHT_BUTTON)          # Close
                     self.assertEqual(wizard.wait_exit(), 0)
+
+    def test_wizard_install_failure_answered_with_retry_or_abort_ends_the_program(self):
+        cases = (
+            # the box's answers in turn, the exit code, whether the report shows
+            (["r"], 0, False),          # Retry
+            (["a", "a"], 255, True),    # Abort, and Abort again
+            (["a", "r"], 0, False),
+            (["a", "i"], 0, False),
+        )
+        for answers, exit_code, reported in cases:
+            with self.subTest(answers=answers):
+                w.reset_machine()
+                with reg_exe_missing(), Wizard(self) as wizard:
+                    self.install_failing(wizard, *answers)
+                    reports = w.answer_reports(wizard.process, 30)
+                    self.assertEqual(wizard.process.returncode, exit_code)
+                    self.assertEqual(len(reports), 1 if reported else 0, reports)
+                    if reported:
+                        self.assertReportNames(reports[0], "script failed", "exit code 9009")
+                self.assertIsNone(w.reg_values())
+
+    def install_failing(self, wizard, *answers):
+        """Goes to the Install page and presses Install, which fails; gives each
+        "Unhandled exception" box that then shows one of the answers, in turn."""
+        wizard.tick_agreement()
+        wizard.go(RIGHT_BUTTON, 2)
+        wizard.click(RIGHT_BUTTON)
+        for answer in answers:
+            boxes = w.wait_for_windows(wizard.process, "^" + BOX_TITLE + "$")
+            self.assertEqual(len(boxes), 1)
+            w.press(boxes[0], answer)
+            # After Abort the next box may show before this one has gone.
+            w.wait_until(lambda: boxes[0] not in wizard.windows("^" + BOX_TITLE + "$"), 10,
+                         "the box goes")
+        w.wait_until(lambda: not wizard.windows("^" + BOX_TITLE + "$"), 10,
+                     "no box is left")
 
     def test_what_stands_at_the_script_path_is_replaced_and_never_run_or_written(self):
         planted = PlantedScript(self.markers)

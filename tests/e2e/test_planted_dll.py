@@ -135,10 +135,10 @@ class PlantedDlls(unittest.TestCase):
         wizard.to_finish_page()
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
         wizard.click(w.LINK_BUTTON)
-        # No browser need start here; when none does, the error window that shows is closed.
-        wizard.answered()
-        for box in wizard.windows("^" + re.escape(w.ERROR_TITLE) + "$"):
-            w.press(box, "Return")
+        # No browser need start here; when none does, the error window shows, and is
+        # answered.
+        self.assertLessEqual(set(wizard.other_windows()), {w.ERROR_TITLE},
+                             "a window other than the error window showed")
         w.wait_until(lambda: wizard.windows(".") == [wizard.window], 10,
                      "the wizard's window alone shows")
 

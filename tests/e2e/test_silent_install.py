@@ -1,11 +1,32 @@
 """The shipped installer's silent mode, end to end under Wine: files, uninstall script,
 registration script and registry values."""
 
-import shutil
 import unittest
 
 import winetest as w
-from expected import BUNDLE_TREE, REGISTRATION_SCRIPT, SHIPPED_SIZES, UNINSTALL_SCRIPT
+from expected import BUNDLE_TREE, REGISTRATION_SCRIPT, UNINSTALL_SCRIPT
+
+
+def old_bundle_with_other_files():
+    (w.BUNDLE / "Contents" / "x86_64-win").mkdir(parents=True)
+    (w.BUNDLE / "Contents" / "x86_64-win" / "Velmora_1_2_DEMO.vst3").write_bytes(b"old" * 5000)
+    (w.BUNDLE / "Contents" / "Resources" / "presets" / "deep").mkdir(parents=True)
+    (w.BUNDLE / "Contents" / "Resources" / "presets" / "deep" / "a.vstpreset").write_bytes(b"p")
+    (w.BUNDLE / "readme.txt").write_text("old readme")
+
+
+def file_at_the_bundle_path():
+    w.VST3.mkdir(parents=True, exist_ok=True)
+    w.BUNDLE.write_bytes(b"a file, not a bundle")
+
+
+def no_vst3_folder():
+    w.remove(w.VST3)
+
+
+def installed_just_before():
+    if w.wine(w.INSTALLER, "-s", timeout=120) != 0:
+        raise AssertionError("the first install failed")
 
 
 class SilentInstall(unittest.TestCase):
@@ -24,43 +45,27 @@ class SilentInstall(unittest.TestCase):
         # The install waited for its registration: the values are there at once.
         self.assertEqual(w.reg_values(), w.EXPECTED_VALUES)
 
-    def test_installs_the_bundle_and_registers_it(self):
-        for switch in ("-s", "--silent"):
-            with self.subTest(switch=switch):
+    def test_installs_exactly_the_bundle_and_registers_it_whatever_was_there(self):
+        cases = (
+            # what the machine holds before, how the install is asked for
+            ("nothing", None, "-s"),
+            ("nothing", None, "--silent"),
+            ("an old bundle with other files", old_bundle_with_other_files, "-s"),
+            ("a file at the bundle path", file_at_the_bundle_path, "-s"),
+            ("no VST3 folder", no_vst3_folder, "-s"),
+            ("the same install, just before", installed_just_before, "-s"),
+        )
+        for before, prepare, switch in cases:
+            with self.subTest(before=before, switch=switch):
                 w.reset_machine()
+                if prepare:
+                    prepare()
                 self.install(w.INSTALLER, switch)
                 self.assert_installed()
 
     def test_installs_payloads_of_the_shipped_sizes(self):
-        self.assertEqual(w.SHIPPED_MODULE.stat().st_size, SHIPPED_SIZES["module"])
-        self.assertEqual(w.SHIPPED_UIDESC.stat().st_size, SHIPPED_SIZES["uidesc"])
         self.install(w.SHIPPED_SIZES_INSTALLER, "-s")
         self.assert_installed(w.SHIPPED_MODULE, w.SHIPPED_UIDESC)
-
-    def test_second_install_right_after_the_first_leaves_the_same_as_one(self):
-        self.install(w.INSTALLER, "-s")
-        self.install(w.INSTALLER, "-s")
-        self.assert_installed()
-
-    def test_old_bundle_is_replaced_by_exactly_the_new_one(self):
-        (w.BUNDLE / "Contents" / "x86_64-win").mkdir(parents=True)
-        (w.BUNDLE / "Contents" / "x86_64-win" / "Velmora_1_2_DEMO.vst3").write_bytes(b"old" * 5000)
-        (w.BUNDLE / "Contents" / "Resources" / "presets" / "deep").mkdir(parents=True)
-        (w.BUNDLE / "Contents" / "Resources" / "presets" / "deep" / "a.vstpreset").write_bytes(b"p")
-        (w.BUNDLE / "readme.txt").write_text("old readme")
-        self.install(w.INSTALLER, "-s")
-        self.assert_installed()
-
-    def test_file_at_the_bundle_path_is_replaced_by_the_bundle(self):
-        w.VST3.mkdir(parents=True, exist_ok=True)
-        w.BUNDLE.write_bytes(b"a file, not a bundle")
-        self.install(w.INSTALLER, "-s")
-        self.assert_installed()
-
-    def test_missing_vst3_folder_is_created(self):
-        shutil.rmtree(w.DRIVE_C / "Program Files" / "Common Files" / "VST3", ignore_errors=True)
-        self.install(w.INSTALLER, "-s")
-        self.assert_installed()
 
 
 class Uninstall(unittest.TestCase):

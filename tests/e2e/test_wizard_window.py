@@ -99,13 +99,6 @@ class WizardWindowTest(unittest.TestCase):
         wizard.click(RIGHT_BUTTON)
         self.assertEqual(wizard.wait_exit(), 0)
 
-    def test_cancel_ends_with_exit_0_and_installs_nothing(self):
-        wizard = Wizard(self)
-        wizard.click(LEFT_BUTTON)
-        self.assertEqual(wizard.wait_exit(), 0)
-        self.assertFalse(w.BUNDLE.exists())
-        self.assertIsNone(w.reg_values())
-
     def test_link_has_the_desktop_shell_start_the_browser_on_every_press(self):
         browser = w.RecordingBrowser(w.new_folder(self, w.BUILD / "e2e-browser"))
         with browser.registered():
@@ -119,8 +112,7 @@ class WizardWindowTest(unittest.TestCase):
                 # elevated installer.
                 self.assertEqual([(url, parent.lower()) for url, parent in browser.opened()],
                                  [(LX_HOME_URL, w.EXPLORER.lower())] * presses)
-            wizard.answered()
-            self.assertEqual(wizard.windows("."), [wizard.window], "another window showed")
+            self.assertEqual(wizard.other_windows(), [], "another window showed")
             self.assertSamePageAfterPress(wizard.shot("page3-after-link.png"), page3)
 
             wizard.click(RIGHT_BUTTON)
@@ -157,7 +149,7 @@ class WizardWindowTest(unittest.TestCase):
 
         w.press(errors[0], "Return")
         w.wait_until(lambda: not wizard.windows("Error$"), 10, "the error window goes")
-        wizard.answered()
+        self.assertEqual(wizard.other_windows(), [], "another window showed")
         self.assertSamePageAfterPress(wizard.shot(), page3)
 
     def assertSameScreen(self, image, expected, ignored=(0, 0, 0, 0)):

@@ -14,8 +14,8 @@ import time
 import winesession
 from expected import EXPECTED_VALUES  # noqa: F401 (the tests compare the registry with it)
 from winesession import (BUNDLE, DRIVE_C, KEY, MODULE, UIDESC, UNINSTALL_BAT,  # noqa: F401
-                         VST3, reg_entries, reg_values, registration_script, stop,
-                         user_temp, wait_until, windows_path)
+                         VST3, reg_entries, reg_values, registration_script, remove,
+                         reset_machine_registry, stop, user_temp, wait_until, windows_path)
 
 BUILD = pathlib.Path(os.environ["VELMORA_BUILD"])
 TOOLS = BUILD / "tests"
@@ -49,41 +49,69 @@ def start(*args, cwd=None):
     return winesession.start(args, LOG, cwd=cwd)
 
 
-def reset_machine_registry():
-    """No uninstall key."""
-    subprocess.run(["wine", winesession.REG, "delete", KEY, "/f"], capture_output=True,
-                   stdin=subprocess.DEVNULL, timeout=60)
+SYSTEM_FOLDER = DRIVE_C / "windows" / "system32"
+DLL_OVERRIDES_KEY = r"HKCU\Software\Wine\DllOverrides"
+# Every program of Wine's own in the prefix carries this mark in its DOS header.
+WINE_BUILTIN_MARK = b"Wine builtin DLL"
+
+
+def leftovers():
+    """What a test ended in the middle (by CTest's time-out) can have left in the prefix
+    instead of putting it back, each said in words."""
+    found = []
+    for name in ("reg.exe", "cmd.exe"):
+        path, moved = SYSTEM_FOLDER / name, SYSTEM_FOLDER / (name + ".moved")
+        if moved.exists():
+            found.append(f"{moved}: {name} was taken out and not put back")
+        if not path.is_file():
+            found.append(f"{path} is missing")
+        elif WINE_BUILTIN_MARK not in path.read_bytes()[:0x80]:
+            found.append(f"{path} is not Wine's own program (a stand-in was put there)")
+    # The registry can be read only while reg.exe is there; its absence is said above.
+    reg_usable = (SYSTEM_FOLDER / "reg.exe").is_file()
+    if reg_usable and "cmd.exe" in (reg_entries(DLL_OVERRIDES_KEY) or {}):
+        found.append(f"{DLL_OVERRIDES_KEY} still forces cmd.exe native")
+    if reg_usable:
+        # A new prefix's user environment holds the temporary folder alone.
+        temp = windows_path(user_temp())
+        for name, (_, value) in (reg_entries(ENVIRONMENT_KEY) or {}).items():
+            if name not in ("TEMP", "TMP") or value != temp:
+                found.append(f"{ENVIRONMENT_KEY} still sets {name} to {value}")
+    if os.path.ismount(VST3):
+        found.append(f"a file system is still mounted on {VST3}")
+    return found
+
+
+_leftovers_checked = False
+ENVIRONMENT_KEY = r"HKCU\Environment"
 
 
 def reset_machine():
-    """No bundle, no uninstall key, no registration script: as before any install."""
-    reset_machine_registry()
-    if BUNDLE.is_symlink() or BUNDLE.is_file():
-        BUNDLE.unlink()
-    elif BUNDLE.exists():
-        shutil.rmtree(BUNDLE)
-    script = registration_script()
-    if script.is_dir() and not script.is_symlink():
-        shutil.rmtree(script)
-    elif script.exists() or script.is_symlink():
-        script.unlink()
-
-
-ENVIRONMENT_KEY = r"HKCU\Environment"
+    """No bundle, no uninstall key, no registration script: as before any install. The
+    first call of a test run's process also fails when an earlier process left its
+    changes to the prefix behind, saying what it left."""
+    global _leftovers_checked
+    if not _leftovers_checked:
+        found = leftovers()
+        if found:
+            raise AssertionError("left in the Wine prefix by an earlier test that was "
+                                 "ended in the middle: " + "; ".join(found))
+        _leftovers_checked = True
+    winesession.reset_machine()
 
 
 def set_value(key, name, entry):
     """Sets a registry value to (type, data) or, for None, deletes it; fails when reg
     does."""
-    env = dict(os.environ, LC_ALL="C.UTF-8")
     if entry is None:
-        command = ["wine", winesession.REG, "delete", key, "/v", name, "/f"]
+        args = ("delete", key, "/v", name, "/f")
     else:
         kind, value = entry
-        command = ["wine", winesession.REG, "add", key, "/v", name, "/t", kind, "/d", value,
-                   "/f"]
-    subprocess.run(command, capture_output=True, env=env, stdin=subprocess.DEVNULL,
-                   timeout=60, check=True)
+        args = ("add", key, "/v", name, "/t", kind, "/d", value, "/f")
+    out = winesession.reg(*args)
+    if out.returncode != 0:
+        raise RuntimeError(f"reg {' '.join(args)} failed with {out.returncode}: "
+                           f"{(out.stdout + out.stderr).strip()!r}")
 
 
 def set_environment_value(name, entry):
@@ -131,9 +159,6 @@ def undoing(undo):
     undo()
 
 
-SYSTEM_FOLDER = DRIVE_C / "windows" / "system32"
-
-
 @contextlib.contextmanager
 def system_file_missing(name):
     """Takes a file of Windows out of the prefix's system folder for the block, and puts
@@ -175,6 +200,10 @@ def windows_of(process, title_regex):
     out = xdotool("search", "--all", "--onlyvisible", "--pid", process.pid, "--name",
                   title_regex)
     return [window for window in out.stdout.split() if window]
+
+
+def window_name(window):
+    return xdotool("getwindowname", window).stdout.rstrip("\n")
 
 
 def wait_for_windows(process, title_regex, timeout=30):
@@ -236,23 +265,30 @@ def message_text(title):
     return None
 
 
-def run_answering_reports(*args, timeout=120):
-    """Runs a Windows program to its end, answering every box titled with the display
-    name (the report of a failed silent install) with Return. Returns the exit code and
-    the texts of the boxes answered."""
-    process = start(*args)
+def answer_reports(process, timeout=120, what="the program ends"):
+    """Waits for the program to end, answering every box titled with the display name
+    (the report of an unhandled exception) with Return. Returns the texts of the boxes
+    answered."""
     answered = {}
-    deadline = time.monotonic() + timeout
+
+    def ended():
+        for box in windows_of(process, "^" + DISPLAY_NAME + "$"):
+            if box not in answered:
+                answered[box] = message_text(DISPLAY_NAME)
+            press(box, "Return")
+        return process.poll() is not None
+
+    wait_until(ended, timeout, what, step=0.1)
+    return list(answered.values())
+
+
+def run_answering_reports(*args, timeout=120):
+    """Runs a Windows program to its end, answering every report box. Returns the exit
+    code and the texts of the boxes answered."""
+    process = start(*args)
     try:
-        while process.poll() is None:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{args} did not end within {timeout} s")
-            for box in windows_of(process, "^" + DISPLAY_NAME + "$"):
-                if box not in answered:
-                    answered[box] = message_text(DISPLAY_NAME)
-                press(box, "Return")
-            time.sleep(0.1)
-        return process.returncode, list(answered.values())
+        reports = answer_reports(process, timeout, f"{args} ends")
+        return process.returncode, reports
     finally:
         winesession.stop(process)
 
@@ -330,6 +366,9 @@ PAGES = {"Next": 1, "Install": 2, "Close": 3}
 
 # How long the window's painting must stay unchanged to count as settled.
 SETTLED = 0.6
+# How long a wizard that has handled an action is watched for a window that it shows
+# at its next idle time (the toolkit's error window).
+WATCHED = 3
 
 
 def centre(rect):
@@ -376,12 +415,22 @@ class Wizard:
                 return PAGES.get(control.text)
         return None
 
-    def answered(self):
-        """Returns once the wizard has handled what came before, and a window that it
-        shows at its next idle time (the toolkit's error window) would be there.
-        Nothing marks that none came, so it is given a moment beyond its answer."""
-        self.controls()
-        time.sleep(0.5)
+    def other_windows(self, watch=WATCHED):
+        """The titles of the program's windows beside the wizard's that show within the
+        next watch seconds, each answered with Return as soon as it shows, so that none
+        is left in the way of the next step. Nothing marks that no window will come (the
+        toolkit shows its error window at the wizard's next idle time), so the whole
+        watch is waited out, looking all the time, and a late window is seen too."""
+        shown = {}
+        deadline = time.monotonic() + watch
+        while True:
+            for window in self.windows("."):
+                if window != self.window:
+                    shown.setdefault(window, window_name(window))
+                    press(window, "Return")
+            if time.monotonic() >= deadline:
+                return list(shown.values())
+            time.sleep(0.1)
 
     def agreed(self):
         return any(c.id == ID_CHK_AGREE and c.checked == "1" for c in self.controls())

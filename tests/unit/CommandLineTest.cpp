@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <windows.h>
+#include <shellapi.h>
 
 namespace fs = std::filesystem;
 
@@ -186,9 +187,20 @@ INSTANTIATE_TEST_SUITE_P(Words, AcceptedCommandLine, testing::Values(
     AcceptedCase{ { L"-s", L"-s" }, true },
     AcceptedCase{ { L"-s", L"--silent" }, true }));
 
-// The real restart request: the program given, no arguments, a normal window, and a
-// path outside the ANSI code page arrives whole.
-TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
+// The verbs of the shell calls, each noted before the call is made as asked.
+std::vector<std::wstring> g_shellVerbs;
+
+HINSTANCE WINAPI NoteVerbThenShellExecute(HWND owner, LPCWSTR verb, LPCWSTR file,
+                                          LPCWSTR parameters, LPCWSTR folder, INT show)
+{
+    g_shellVerbs.push_back(verb ? verb : L"(no verb)");
+    return ShellExecuteW(owner, verb, file, parameters, folder, show);
+}
+
+// The real restart request: the elevation verb, the program given, no arguments, a
+// normal window, and a path outside the ANSI code page arrives whole. Wine starts the
+// program the same way whatever the verb, so the verb is seen on its way to the shell.
+TEST(Elevation, RestartAsksForElevationAndStartsTheProgramAloneInANormalWindow)
 {
     const fs::path here = fs::path(wxStandardPaths::Get().GetExecutablePath().ToStdWstring())
                               .parent_path();
@@ -196,7 +208,12 @@ TEST(Elevation, RestartStartsTheProgramAloneInANormalWindow)
     const fs::path program = fs::path(folder.Path()) / L"record_start.exe";
     fs::copy_file(here / L"record_start.exe", program);
 
+    g_shellVerbs.clear();
+    const ShellExecuteCall shellExecute = g_shellExecute;
+    g_shellExecute = NoteVerbThenShellExecute;
     RestartElevated(program.wstring());
+    g_shellExecute = shellExecute;
+    EXPECT_EQ(g_shellVerbs, std::vector<std::wstring>(1, L"runas"));
 
     const fs::path record = program.wstring() + L".start.txt";
     std::string text;

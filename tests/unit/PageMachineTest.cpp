@@ -1,6 +1,5 @@
+#include "PageFacts.h"
 #include "ShownWizardTest.h"
-
-#include <algorithm>
 
 namespace
 {
@@ -14,39 +13,28 @@ protected:
         RunIdle();
         EXPECT_FALSE(IsTopLevel(m_frame));
     }
-
-    void Tick(bool value) { m_inspect.AgreeCheckBox()->SetValue(value); }
-
-    // Exactly the panel's children are the page's non-null members, and each member
-    // that the page does not use is null.
-    void ExpectOnlyPageControls(std::vector<wxWindow*> used)
-    {
-        std::vector<wxWindow*> children(m_inspect.Panel()->GetChildren().begin(),
-                                        m_inspect.Panel()->GetChildren().end());
-        std::vector<wxWindow*> members;
-        for ( wxWindow* member : m_inspect.PageMembers() )
-            if ( member )
-                members.push_back(member);
-        std::sort(children.begin(), children.end());
-        std::sort(members.begin(), members.end());
-        std::sort(used.begin(), used.end());
-        EXPECT_EQ(children, members);
-        EXPECT_EQ(members, used);
-    }
 };
 
-TEST_F(PageMachineTest, StartsOnTheWelcomePageWithItsTitleAndSize)
+// A wizard window as start-up makes it, not shown, for the tests that need no shown
+// one; it goes however the test ends.
+struct HiddenWizard
 {
-    MyFrame* const hidden = new MyFrame();
-    TopLevelGuard hiddenGuard(hidden);
-    FrameInspector inspect(hidden);
-    EXPECT_FALSE(hidden->IsShown());
-    EXPECT_EQ(inspect.Page(), 1);
-    EXPECT_EQ(hidden->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
-    EXPECT_EQ(hidden->GetSize(), wxSize(560, 480));
-    EXPECT_EQ(inspect.LeftButton()->GetLabel(), "Cancel");
-    EXPECT_EQ(inspect.RightButton()->GetLabel(), "Next");
-    EXPECT_FALSE(inspect.AgreeCheckBox()->GetValue());
+    HiddenWizard() : frame(new MyFrame()), guard(frame), inspect(frame) {}
+
+    MyFrame* const frame;
+    TopLevelGuard guard;
+    FrameInspector inspect;
+};
+
+TEST(PageMachine, StartsOnTheWelcomePageWithItsTitleAndSize)
+{
+    HiddenWizard wizard;
+    EXPECT_EQ(wizard.inspect.Page(), 1);
+    EXPECT_EQ(wizard.frame->GetTitle(), "Tindrel Velmora 1.2 DEMO Installation Wizard");
+    EXPECT_EQ(wizard.frame->GetSize(), wxSize(560, 480));
+    EXPECT_EQ(wizard.inspect.LeftButton()->GetLabel(), "Cancel");
+    EXPECT_EQ(wizard.inspect.RightButton()->GetLabel(), "Next");
+    EXPECT_FALSE(wizard.inspect.AgreeCheckBox()->GetValue());
 }
 
 TEST_F(PageMachineTest, NextWithoutAgreementStaysWithTheWarning)
@@ -57,40 +45,31 @@ TEST_F(PageMachineTest, NextWithoutAgreementStaysWithTheWarning)
     EXPECT_EQ(m_inspect.Page(), 1);
     EXPECT_FALSE(m_inspect.Agreed());
     EXPECT_TRUE(m_inspect.ShowsAgreeWarning());
-    ASSERT_NE(m_inspect.NoteText(), nullptr);
     EXPECT_FALSE(m_inspect.AgreeCheckBox()->GetValue());
     EXPECT_NE(m_inspect.RightButton(), oldNext);
-    ExpectOnlyPageControls({ m_inspect.HeadingText(), m_inspect.BodyText(),
-                             m_inspect.LicenseText(), m_inspect.NoteText(),
-                             m_inspect.AgreeCheckBox(), m_inspect.LeftButton(),
-                             m_inspect.RightButton() });
+    ExpectPage(m_inspect, WelcomePage(true));
 }
 
 TEST_F(PageMachineTest, AgreementLeadsToPreparationAndBackKeepsItTicked)
 {
     ClickNext();            // refused: the warning shows
-    Tick(true);
+    ClickAgree();
     ClickNext();
     EXPECT_EQ(m_inspect.Page(), 2);
     EXPECT_TRUE(m_inspect.Agreed());
     EXPECT_FALSE(m_inspect.ShowsAgreeWarning());
-    EXPECT_EQ(m_inspect.LeftButton()->GetLabel(), "Back");
-    EXPECT_EQ(m_inspect.RightButton()->GetLabel(), "Install");
-    ExpectOnlyPageControls({ m_inspect.BodyText(), m_inspect.LeftButton(),
-                             m_inspect.RightButton() });
+    ExpectPage(m_inspect, PreparePage);
 
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 1);
     EXPECT_TRUE(m_inspect.AgreeCheckBox()->GetValue());
-    EXPECT_EQ(m_inspect.NoteText(), nullptr);
-    ExpectOnlyPageControls({ m_inspect.HeadingText(), m_inspect.BodyText(),
-                             m_inspect.LicenseText(), m_inspect.AgreeCheckBox(),
-                             m_inspect.LeftButton(), m_inspect.RightButton() });
+    ExpectPage(m_inspect, WelcomePage(false));
 }
 
 TEST_F(PageMachineTest, TickingWithoutNextIsNotSaved)
 {
-    Tick(true);
+    ClickAgree();
+    ASSERT_TRUE(m_inspect.AgreeCheckBox()->GetValue()) << "the click did not tick the box";
     m_inspect.SetPage(1);
     m_inspect.ShowPage();
     EXPECT_FALSE(m_inspect.Agreed());
@@ -100,7 +79,7 @@ TEST_F(PageMachineTest, TickingWithoutNextIsNotSaved)
 TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
 {
     ASSERT_TRUE(PrepareForInstall());
-    Tick(true);
+    ClickAgree();
     ClickNext();
     ASSERT_FALSE(PathExists(ModuleFile));
 
@@ -108,11 +87,7 @@ TEST_F(PageMachineTest, InstallRunsOnceEachTimeAndShowsTheClosingPage)
     EXPECT_EQ(m_inspect.Page(), 3);
     EXPECT_TRUE(PathExists(ModuleFile));
     EXPECT_TRUE(IsRegistered());
-    EXPECT_EQ(m_inspect.RightButton()->GetLabel(), "Close");
-    ExpectOnlyPageControls({ m_inspect.HeadingText(), m_inspect.BodyText(),
-                             m_inspect.ProductTitleText(), m_inspect.NoteText(),
-                             m_inspect.ProductDescText(), m_inspect.LxUrlButton(),
-                             m_inspect.LeftButton(), m_inspect.RightButton() });
+    ExpectPage(m_inspect, FinishPage);
 
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 2);
@@ -128,7 +103,7 @@ TEST_F(PageMachineTest, CancelOnTheWelcomePageClosesWithoutInstalling)
     ASSERT_TRUE(PrepareForInstall());
     ClickBack();
     EXPECT_EQ(m_inspect.Page(), 0);
-    ExpectOnlyPageControls({});
+    ExpectPage(m_inspect, {});
     ExpectClosed();
     EXPECT_FALSE(PathExists(BundleFolder));
     EXPECT_FALSE(IsRegistered());
@@ -136,57 +111,51 @@ TEST_F(PageMachineTest, CancelOnTheWelcomePageClosesWithoutInstalling)
 
 TEST_F(PageMachineTest, CloseOnTheClosingPageClosesTheWindow)
 {
-    Tick(true);
+    ClickAgree();
     ClickNext();
     ClickNext();
     ClickNext();            // Close
     EXPECT_EQ(m_inspect.Page(), 4);
-    ExpectOnlyPageControls({});
+    ExpectPage(m_inspect, {});
     ExpectClosed();
 }
 
-TEST_F(PageMachineTest, ClearPageTwiceEqualsOnce)
+TEST(PageMachine, ClearPageTwiceEqualsOnce)
 {
-    m_inspect.ClearPage();
-    ExpectOnlyPageControls({});
-    m_inspect.ClearPage();
-    ExpectOnlyPageControls({});
-    EXPECT_EQ(m_inspect.Page(), 1);
+    HiddenWizard wizard;
+    wizard.inspect.ClearPage();
+    ExpectPage(wizard.inspect, {});
+    wizard.inspect.ClearPage();
+    ExpectPage(wizard.inspect, {});
 }
 
-TEST_F(PageMachineTest, CloseBoxClosesOnAnyPage)
+TEST(PageMachine, CloseBoxClosesOnAnyPage)
 {
     for ( int page : { 1, 2, 3 } )
     {
-        MyFrame* const frame = new MyFrame();
-        TopLevelGuard frameGuard(frame);
-        FrameInspector inspect(frame);
-        frame->Show(true);
-        inspect.SetPage(page);
-        inspect.ShowPage();
-        PressCloseBox(frame);
+        HiddenWizard wizard;
+        wizard.frame->Show(true);
+        wizard.inspect.SetPage(page);
+        wizard.inspect.ShowPage();
+        PressCloseBox(wizard.frame);
         RunIdle();
-        EXPECT_FALSE(IsTopLevel(frame)) << "page " << page;
+        EXPECT_FALSE(IsTopLevel(wizard.frame)) << "page " << page;
     }
 }
 
-TEST_F(PageMachineTest, SilentInstallBuildsNoPageAndCloses)
+TEST(PageMachine, SilentInstallBuildsNoPageAndCloses)
 {
     ASSERT_TRUE(PrepareForInstall());
-    MyFrame* const frame = new MyFrame();
-    TopLevelGuard frameGuard(frame);
-    FrameInspector inspect(frame);
+    HiddenWizard wizard;
 
-    frame->SilentInstall();
+    wizard.frame->SilentInstall();
 
-    for ( wxWindow* member : inspect.PageMembers() )
-        EXPECT_EQ(member, nullptr);
-    EXPECT_EQ(inspect.Page(), 1);
-    EXPECT_FALSE(frame->IsShown());
+    ExpectPage(wizard.inspect, {});
+    EXPECT_FALSE(wizard.frame->IsShown());
     EXPECT_TRUE(PathExists(ModuleFile));
     EXPECT_TRUE(IsRegistered());
     RunIdle();
-    EXPECT_FALSE(IsTopLevel(frame));
+    EXPECT_FALSE(IsTopLevel(wizard.frame));
 }
 
 } // anonymous namespace

@@ -22,6 +22,7 @@ protected:
 
     void ClickNext() { ClickButton(m_inspect.RightButton()); }
     void ClickBack() { ClickButton(m_inspect.LeftButton()); }
+    void ClickAgree() { ClickCheckBox(m_inspect.AgreeCheckBox()); }
 
     MyFrame* m_frame;
     TopLevelGuard m_frameGuard;

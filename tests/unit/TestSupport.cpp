@@ -3,6 +3,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -118,6 +119,11 @@ TopLevelGuard::~TopLevelGuard()
 void ClickButton(wxButton* button)
 {
     ::SendMessageW(static_cast<HWND>(button->GetHWND()), BM_CLICK, 0, 0);
+}
+
+void ClickCheckBox(wxCheckBox* box)
+{
+    ::SendMessageW(static_cast<HWND>(box->GetHWND()), BM_CLICK, 0, 0);
 }
 
 void PressCloseBox(wxWindow* window)

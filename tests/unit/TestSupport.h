@@ -10,6 +10,7 @@
 #include <vector>
 
 class wxButton;
+class wxCheckBox;
 class wxWindow;
 
 // Folders and files of the installed product, as the running Windows (Wine) sees them.
@@ -85,6 +86,9 @@ private:
 // Clicks a button the way a user does: the button itself receives the mouse press and
 // release and notifies its parent, so the toolkit dispatches the real click.
 void ClickButton(wxButton* button);
+
+// Clicks a check box the same way: the box toggles and notifies its parent.
+void ClickCheckBox(wxCheckBox* box);
 
 // Sends the window what its title bar's close box sends.
 void PressCloseBox(wxWindow* window);
