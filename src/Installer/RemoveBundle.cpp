@@ -1,5 +1,7 @@
 #include "RemoveBundle.h"
 
+#include "HeldFile.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -23,25 +25,6 @@ const char RemovalFailed[] = "cannot remove";
 std::wstring LongPath(const std::wstring& path)
 {
     return L"\\\\?\\" + path;
-}
-
-// The system's own name of what the handle holds, links resolved. Compared only with
-// another such name, so its form does not matter: with a drive letter where there is
-// one, a volume's own name where not. (Wine cannot give the device form on a file
-// system that its mount manager does not know.) False, with the system's reason kept,
-// when the system cannot tell.
-bool FinalPathOf(HANDLE handle, std::wstring& finalPath)
-{
-    const DWORD needed = GetFinalPathNameByHandleW(handle, NULL, 0, VOLUME_NAME_DOS);
-    if ( needed == 0 )
-        return false;
-    finalPath.assign(needed, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, &finalPath[0], needed,
-                                                   VOLUME_NAME_DOS);
-    if ( length == 0 || length >= needed )
-        return false;
-    finalPath.resize(length);
-    return true;
 }
 
 class Removal
@@ -109,6 +92,7 @@ Removal::Entry::Entry(const Removal& removal, const std::wstring& path, const ch
         m_attributes = g_entryAttributesHook(path, m_attributes);
 }
 
+// Compared only with another such name, so its form does not matter.
 std::wstring Removal::Entry::FinalPath() const
 {
     std::wstring finalPath;
@@ -121,10 +105,7 @@ std::wstring Removal::Entry::FinalPath() const
 // another entry took its name meanwhile. It goes when the handle is closed.
 void Removal::Entry::Delete() const
 {
-    FILE_DISPOSITION_INFO disposition;
-    disposition.DeleteFile = TRUE;
-    if ( !SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition,
-                                     sizeof(disposition)) )
+    if ( !DeleteWhenClosed(m_handle) )
         m_removal.Fail(m_what, m_path, GetLastError());
 }
 

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "HeldFile.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -78,15 +80,6 @@ std::wstring FullPath(const std::wstring& path)
     return full;
 }
 
-// Takes the file that this call created out again, through its own handle: its name
-// may already lead elsewhere.
-void DiscardNewFile(HANDLE file)
-{
-    FILE_DISPOSITION_INFO discard;
-    discard.DeleteFile = TRUE;
-    SetFileInformationByHandle(file, FileDispositionInfo, &discard, sizeof(discard));
-}
-
 // Renames the file behind the handle to the path, replacing whatever file or link
 // stands there as a name: a link is replaced, never followed.
 bool RenameOver(HANDLE file, const std::wstring& path)
@@ -134,14 +127,15 @@ void WriteNewScript(const std::wstring& path, const char* commands, int32_t leng
     if ( !wrote || written != static_cast<DWORD>(length) )
     {
         const DWORD reason = !wrote ? GetLastError() : ERROR_HANDLE_DISK_FULL;
-        DiscardNewFile(file.Get());
+        // Its name may already lead elsewhere: it goes through its own handle.
+        DeleteWhenClosed(file.Get());
         ThrowScriptError("cannot write script", fs::path(path),
                          std::error_code(static_cast<int>(reason), std::system_category()));
     }
     if ( !RenameOver(file.Get(), path) )
     {
         const DWORD reason = GetLastError();
-        DiscardNewFile(file.Get());
+        DeleteWhenClosed(file.Get());
         ThrowScriptError("cannot replace script", fs::path(path),
                          std::error_code(static_cast<int>(reason ? reason : ERROR_GEN_FAILURE),
                                          std::system_category()));
@@ -205,15 +199,9 @@ std::wstring SystemFolder(const std::wstring& scriptPath)
 // folders on that path cannot be renamed while the file is held.
 std::wstring HeldScriptFinalPath(HANDLE held, const std::wstring& scriptPath)
 {
-    const DWORD needed = GetFinalPathNameByHandleW(held, NULL, 0, VOLUME_NAME_DOS);
-    if ( needed == 0 )
+    std::wstring finalPath;
+    if ( !FinalPathOf(held, finalPath) )
         ThrowLastWindowsError("cannot find the held script", scriptPath);
-    std::wstring finalPath(needed, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(held, &finalPath[0], needed,
-                                                   VOLUME_NAME_DOS);
-    if ( length == 0 || length >= needed )
-        ThrowLastWindowsError("cannot find the held script", scriptPath);
-    finalPath.resize(length);
     return finalPath;
 }
 
@@ -292,20 +280,12 @@ void RunHeldScript(const std::wstring& scriptPath, const std::wstring& heldPath)
                          std::error_code(static_cast<int>(exitCode), ScriptExitCodes()));
 }
 
-} // anonymous namespace
-
-namespace
-{
-
 bool IsDriveLetterPath(const std::wstring& path)
 {
     return path.size() >= 3 &&
            ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
            path[1] == L':' && path[2] == L'\\';
 }
-
-const char ReadAsAnotherPath[] =
-    "cannot start script from a path that Windows reads as another path";
 
 bool HasNameEndingInDotOrBlank(const std::wstring& path)
 {
@@ -347,10 +327,9 @@ InterpreterPath PathForInterpreter(const std::wstring& finalPath)
     // that ends in "." or a blank may lose it, and so may any part that Windows
     // normalises, and the interpreter would read a file in another folder, one that was
     // never held or checked.
-    if ( HasNameEndingInDotOrBlank(path) )
-        return Refused(ReadAsAnotherPath, ERROR_BAD_PATHNAME);
-    if ( FullPath(path) != path )
-        return Refused(ReadAsAnotherPath, ERROR_BAD_PATHNAME);
+    if ( HasNameEndingInDotOrBlank(path) || FullPath(path) != path )
+        return Refused("cannot start script from a path that Windows reads as another path",
+                       ERROR_BAD_PATHNAME);
 
     InterpreterPath accepted = { path, NULL, ERROR_SUCCESS };
     return accepted;
