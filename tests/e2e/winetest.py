@@ -51,6 +51,7 @@ def start(*args, cwd=None):
 
 SYSTEM_FOLDER = DRIVE_C / "windows" / "system32"
 DLL_OVERRIDES_KEY = r"HKCU\Software\Wine\DllOverrides"
+ENVIRONMENT_KEY = r"HKCU\Environment"
 # Every program of Wine's own in the prefix carries this mark in its DOS header.
 WINE_BUILTIN_MARK = b"Wine builtin DLL"
 
@@ -69,9 +70,9 @@ def leftovers():
             found.append(f"{path} is not Wine's own program (a stand-in was put there)")
     # The registry can be read only while reg.exe is there; its absence is said above.
     reg_usable = (SYSTEM_FOLDER / "reg.exe").is_file()
-    if reg_usable and "cmd.exe" in (reg_entries(DLL_OVERRIDES_KEY) or {}):
-        found.append(f"{DLL_OVERRIDES_KEY} still forces cmd.exe native")
     if reg_usable:
+        if "cmd.exe" in (reg_entries(DLL_OVERRIDES_KEY) or {}):
+            found.append(f"{DLL_OVERRIDES_KEY} still forces cmd.exe native")
         # A new prefix's user environment holds the temporary folder alone.
         temp = windows_path(user_temp())
         for name, (_, value) in (reg_entries(ENVIRONMENT_KEY) or {}).items():
@@ -83,7 +84,6 @@ def leftovers():
 
 
 _leftovers_checked = False
-ENVIRONMENT_KEY = r"HKCU\Environment"
 
 
 def reset_machine():
